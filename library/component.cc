@@ -1,0 +1,321 @@
+#include "component.h"
+
+#include "petrinet.h"
+#include "port.h"
+
+namespace vondrel {
+
+// Node
+
+Node::Node(PetriNet& net, util::ComponentObserver& observer, const std::string& name)
+    : net_(net), observer_(observer), history_{name} {}
+
+Node::Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, const std::string& prefix)
+    : net_(net), observer_(observer), history_(other.history_) {
+  if (!prefix.empty()) {
+    for (std::string& name : history_) {
+      name.insert(0, prefix);
+    }
+  }
+}
+
+Node::~Node() = default;
+
+PetriNet& Node::getPetriNet() const { return net_; }
+const std::set<Node*>& Node::getPreset() const { return preset_; }
+const std::set<Node*>& Node::getPostset() const { return postset_; }
+const std::set<Arc*>& Node::getPresetArcs() const { return presetArcs_; }
+const std::set<Arc*>& Node::getPostsetArcs() const { return postsetArcs_; }
+std::string Node::getName() const { return history_.front(); }
+std::deque<std::string> Node::getNameHistory() const { return history_; }
+
+void Node::setName(const std::string& name) {
+  std::deque<std::string> oldHistory = history_;
+  history_.push_front(name);
+  observer_.updateNodeNameHistory(*this, oldHistory);
+}
+
+void Node::mergeNameHistory(const Node& other) {
+  std::deque<std::string> oldHistory = history_;
+  const std::deque<std::string> appended = other.history_;
+  history_.insert(history_.end(), appended.begin(), appended.end());
+  observer_.updateNodeNameHistory(*this, oldHistory);
+}
+
+void Node::prefixNameHistory(const std::string& prefix) {
+  std::deque<std::string> oldHistory = history_;
+  for (std::string& name : history_) {
+    name.insert(0, prefix);
+  }
+  observer_.updateNodeNameHistory(*this, oldHistory);
+}
+
+bool Node::isParallel(const Node& other) const {
+  if (&other == this) {
+    return false;
+  }
+  if (preset_ != other.preset_ || postset_ != other.postset_) {
+    return false;
+  }
+  for (const Arc* arc : presetArcs_) {
+    const Arc* twin = net_.findArc(arc->getSourceNode(), other);
+    if (twin == nullptr || twin->getWeight() != arc->getWeight()) {
+      return false;
+    }
+  }
+  for (const Arc* arc : postsetArcs_) {
+    const Arc* twin = net_.findArc(other, arc->getTargetNode());
+    if (twin == nullptr || twin->getWeight() != arc->getWeight()) {
+      return false;
+    }
+  }
+  const auto* thisTransition = dynamic_cast<const Transition*>(this);
+  const auto* otherTransition = dynamic_cast<const Transition*>(&other);
+  if (thisTransition != nullptr && otherTransition != nullptr) {
+    return thisTransition->equalLabels(*otherTransition);
+  }
+  return true;
+}
+
+void Node::mergeArcs(const Node& other, bool addWeights, bool postset) {
+  const std::set<Arc*> arcs = postset ? other.postsetArcs_ : other.presetArcs_;
+  for (const Arc* arc : arcs) {
+    Node& neighbour = postset ? arc->getTargetNode() : arc->getSourceNode();
+    Node& source = postset ? *this : neighbour;
+    Node& target = postset ? neighbour : *this;
+    Arc* existing = net_.findArc(source, target);
+    if (existing == nullptr) {
+      net_.createArc(source, target, arc->getWeight());
+    } else if (addWeights) {
+      existing->setWeight(existing->getWeight() + arc->getWeight());
+    }
+  }
+}
+
+void Node::merge(Node& other, bool addWeights) {
+  mergeNameHistory(other);
+  mergeArcs(other, addWeights, false);
+  mergeArcs(other, addWeights, true);
+  if (auto* place = dynamic_cast<Place*>(&other)) {
+    net_.deletePlace(*place);
+  } else {
+    net_.deleteTransition(static_cast<Transition&>(other));
+  }
+}
+
+// Place
+
+Place::Place(PetriNet& net, util::ComponentObserver& observer, const std::string& name, unsigned tokens,
+             unsigned capacity)
+    : Node(net, observer, name), tokens_(tokens), capacity_(capacity), wasInterface_(false),
+      maxOccurrence_(-1) {
+  observer_.updatePlaces(*this);
+}
+
+Place::Place(PetriNet& net, util::ComponentObserver& observer, const Place& other, const std::string& prefix)
+    : Node(net, observer, other, prefix), tokens_(other.tokens_), capacity_(other.capacity_),
+      wasInterface_(other.wasInterface_), maxOccurrence_(other.maxOccurrence_) {
+  observer_.updatePlaces(*this);
+}
+
+Place::~Place() = default;
+
+unsigned Place::getTokenCount() const { return tokens_; }
+void Place::setTokenCount(unsigned tokens) { tokens_ = tokens; }
+unsigned Place::getCapacity() const { return capacity_; }
+bool Place::wasInterface() const { return wasInterface_; }
+void Place::setWasInterface(bool wasInterface) { wasInterface_ = wasInterface; }
+int Place::getMaxOccurrence() { return maxOccurrence_; }
+void Place::setMaxOccurrence(int maxOccurrence) { maxOccurrence_ = maxOccurrence; }
+
+void Place::merge(Place& other, bool addWeights) {
+  wasInterface_ = wasInterface_ || other.wasInterface_;
+  capacity_ = std::max(capacity_, other.capacity_);
+  tokens_ = std::max(tokens_, other.tokens_);
+  Node::merge(other, addWeights);
+}
+
+// Transition
+
+Transition::Transition(PetriNet& net, util::ComponentObserver& observer, const std::string& name)
+    : Node(net, observer, name), type_(INTERNAL), cost_(0) {
+  observer_.updateTransitions(*this);
+}
+
+Transition::Transition(PetriNet& net, util::ComponentObserver& observer, const Transition& other,
+                       const std::string& prefix)
+    : Node(net, observer, other, prefix), type_(other.type_), cost_(other.cost_), roles_(other.roles_) {
+  observer_.updateTransitions(*this);
+}
+
+Transition::~Transition() {
+  for (const auto& entry : labels_) {
+    entry.first->removeTransition(*this);
+  }
+}
+
+Transition::Type Transition::getType() const { return type_; }
+void Transition::setType(Type type) { type_ = type; }
+int Transition::getCost() const { return cost_; }
+void Transition::setCost(int cost) { cost_ = cost; }
+const std::set<std::string>& Transition::getRoles() const { return roles_; }
+const std::map<Label*, unsigned>& Transition::getLabels() const { return labels_; }
+
+void Transition::addLabel(Label& label, unsigned multiplicity) {
+  labels_[&label] += multiplicity;
+  label.addTransition(*this);
+  updateType(label);
+  observer_.updateTransitionLabels(*this);
+}
+
+void Transition::removeLabel(const Label& label) {
+  labels_.erase(const_cast<Label*>(&label));
+  observer_.updateTransitionLabels(*this);
+}
+
+void Transition::updateType(const Label& label) {
+  if (type_ == INOUT) {
+    return;
+  }
+  switch (label.getType()) {
+  case Label::INPUT:
+    type_ = type_ == OUTPUT ? INOUT : INPUT;
+    break;
+  case Label::OUTPUT:
+    type_ = type_ == INPUT ? INOUT : OUTPUT;
+    break;
+  case Label::SYNCHRONOUS:
+    break;
+  }
+}
+
+void Transition::updateType() {
+  type_ = INTERNAL;
+  for (const auto& entry : labels_) {
+    updateType(*entry.first);
+    if (type_ == INOUT) {
+      return;
+    }
+  }
+}
+
+bool Transition::isComplementType(Type type) const {
+  return (type_ == INPUT && type == OUTPUT) || (type_ == OUTPUT && type == INPUT);
+}
+
+bool Transition::isNormal() const {
+  return labels_.empty() || (labels_.size() == 1 && labels_.begin()->second == 1);
+}
+
+bool Transition::isSynchronized() const {
+  for (const auto& entry : labels_) {
+    if (entry.first->getType() == Label::SYNCHRONOUS) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::set<Label*> Transition::getLabelsOfType(int type) const {
+  std::set<Label*> result;
+  for (const auto& entry : labels_) {
+    if (entry.first->getType() == type) {
+      result.insert(result.end(), entry.first);
+    }
+  }
+  return result;
+}
+
+std::set<Label*> Transition::getInputLabels() const { return getLabelsOfType(Label::INPUT); }
+std::set<Label*> Transition::getOutputLabels() const { return getLabelsOfType(Label::OUTPUT); }
+std::set<Label*> Transition::getSynchronousLabels() const { return getLabelsOfType(Label::SYNCHRONOUS); }
+
+std::set<std::string> Transition::getSynchronousLabelNames() const {
+  std::set<std::string> names;
+  for (const auto& entry : labels_) {
+    if (entry.first->getType() == Label::SYNCHRONOUS) {
+      names.insert(entry.first->getName());
+    }
+  }
+  return names;
+}
+
+bool Transition::equalLabels(const Transition& other) const {
+  if (labels_.size() != other.labels_.size()) {
+    return false;
+  }
+  for (const auto& entry : labels_) {
+    auto found = other.labels_.find(entry.first);
+    if (found == other.labels_.end() || found->second != entry.second) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void Transition::addRole(const std::string& role) {
+  roles_.insert(role);
+  net_.addRole(role);
+}
+
+void Transition::addRoles(const std::set<std::string>& roles) {
+  roles_.insert(roles.begin(), roles.end());
+  net_.addRoles(roles);
+}
+
+void Transition::merge(Transition& other) {
+  for (const auto& entry : other.labels_) {
+    labels_[entry.first] += entry.second;
+    entry.first->addTransition(*this);
+  }
+  Node::merge(other, true);
+  updateType();
+  observer_.updateTransitionLabels(*this);
+}
+
+// Arc
+
+Arc::Arc(PetriNet& net, util::ComponentObserver& observer, Node& source, Node& target, unsigned weight)
+    : net_(net), observer_(observer), source_(&source), target_(&target), weight_(weight) {
+  observer_.updateArcCreated(*this);
+}
+
+Arc::Arc(PetriNet& net, util::ComponentObserver& observer, const Arc& other, Node& source, Node& target)
+    : Arc(net, observer, source, target, other.weight_) {}
+
+Arc::Arc(PetriNet& net, util::ComponentObserver& observer, const Arc& other)
+    : Arc(net, observer, *net.findNode(other.source_->currentName()),
+          *net.findNode(other.target_->currentName()), other.weight_) {}
+
+Arc::~Arc() = default;
+
+PetriNet& Arc::getPetriNet() const { return net_; }
+Node& Arc::getSourceNode() const { return *source_; }
+Node& Arc::getTargetNode() const { return *target_; }
+unsigned Arc::getWeight() const { return weight_; }
+void Arc::setWeight(unsigned weight) { weight_ = weight; }
+
+Place* Arc::getPlace() const {
+  if (auto* place = dynamic_cast<Place*>(source_)) {
+    return place;
+  }
+  return dynamic_cast<Place*>(target_);
+}
+
+Transition* Arc::getTransition() const {
+  if (auto* transition = dynamic_cast<Transition*>(source_)) {
+    return transition;
+  }
+  return dynamic_cast<Transition*>(target_);
+}
+
+void Arc::merge(Arc& other) { weight_ += other.weight_; }
+
+void Arc::mirror() {
+  observer_.updateArcMirror(*this);
+  observer_.updateArcRemoved(*this);
+  std::swap(source_, target_);
+  observer_.updateArcCreated(*this);
+}
+
+} // namespace vondrel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "formula.h"
+
+namespace vondrel {
+
+class PetriNet;
+class Place;
+class Marking;
+
+/// The final condition of a net; owns one formula tree, never absent.
+class Condition {
+public:
+  /// The constant true.
+  Condition();
+  /// A copy of the other condition with every place replaced by its image in the map, which must
+  /// hold every place the other condition mentions (std::out_of_range otherwise).
+  Condition(const Condition& other, const std::map<const Place*, const Place*>& placeMap);
+  virtual ~Condition();
+
+  Condition(const Condition&) = delete;
+  Condition& operator=(const Condition&) = delete;
+
+  const formula::Formula& getFormula() const;
+  bool isSatisfied(const Marking& marking) const;
+
+  /// Stores a copy of the formula; the formula may be part of this condition's own tree.
+  Condition& operator=(const formula::Formula& formula);
+  /// Stores the constant true or false.
+  Condition& operator=(bool value);
+  /// Whether the root is the constant true (or false).
+  bool operator==(bool value) const;
+
+  /// Every place that some proposition mentions.
+  std::set<const Place*> concerningPlaces() const;
+  /// The token counts of the place that the condition allows.
+  formula::Interval getPlaceInterval(const Place& place) const;
+
+  /// Replaces the negations by negated children and != by < or >.
+  void removeNegation();
+  /// removeNegation, then expands conjunctions over their disjunction children.
+  void dnf();
+  /// Decides the propositions on the place by its token count in the net.
+  void evaluatePlace(const Place& place);
+  /// Moves the propositions on the place to the replacement.
+  void replacePlace(const Place& place, const Place& replacement);
+  /// Removes every proposition on the place; a condition left with nothing becomes true.
+  void removePlace(const Place& place);
+  /// The condition becomes the negation of its old formula.
+  void negate();
+  /// The condition becomes the conjunction with the other condition moved through the place map.
+  void conjunct(const Condition& other, const std::map<const Place*, const Place*>& placeMap);
+  /// Conjoins place == 0 for every place of the net that the condition does not mention.
+  void allOtherPlacesEmpty(PetriNet& net);
+  /// Conjoins (or, with conjunction false, disjoins) a copy of the proposition.
+  void addProposition(const formula::Proposition& proposition, bool conjunction);
+  /// Adds the marking as one more final marking.
+  void addMarking(const Marking& marking);
+
+private:
+  formula::Formula* formula_;
+};
+
+} // namespace vondrel

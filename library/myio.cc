@@ -1,0 +1,306 @@
+#include "myio.h"
+
+#include <istream>
+#include <ostream>
+
+#include "component.h"
+#include "condition.h"
+#include "exception.h"
+#include "formula.h"
+#include "interface.h"
+#include "io-format.h"
+#include "petrinet.h"
+#include "port.h"
+
+namespace vondrel {
+namespace io {
+namespace util {
+
+Manipulator<Mode> mode(Mode value) {
+  return Manipulator<Mode>{value};
+}
+
+Manipulator<Delim> delim(const std::string& text) {
+  return Manipulator<Delim>{Delim{text}};
+}
+
+std::ostream& operator<<(std::ostream& stream, const Manipulator<Mode>& manipulator) {
+  StreamMetaData<Mode>::data(stream) = manipulator.data;
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Manipulator<Delim>& manipulator) {
+  StreamMetaData<Delim>::data(stream) = manipulator.data;
+  return stream;
+}
+
+} // namespace util
+
+namespace {
+std::ios_base& selectFormat(std::ios_base& stream, util::Format format) {
+  util::StreamMetaData<util::Format>::data(stream) = format;
+  return stream;
+}
+} // namespace
+
+std::ios_base& owfn(std::ios_base& stream) { return selectFormat(stream, util::OWFN); }
+std::ios_base& zorva(std::ios_base& stream) { return selectFormat(stream, util::ZORVA); }
+std::ios_base& pnml(std::ios_base& stream) { return selectFormat(stream, util::PNML); }
+std::ios_base& woflan(std::ios_base& stream) { return selectFormat(stream, util::WOFLAN); }
+std::ios_base& sa(std::ios_base& stream) { return selectFormat(stream, util::SA); }
+
+std::ostream& dot(std::ostream& stream) {
+  selectFormat(stream, util::DOT);
+  return stream;
+}
+
+std::ostream& stat(std::ostream& stream) {
+  selectFormat(stream, util::STAT);
+  return stream;
+}
+
+std::ostream& noRoles(std::ostream& stream) {
+  util::StreamMetaData<util::Role>::data(stream).role = true;
+  return stream;
+}
+
+std::ostream& formula(std::ostream& stream) {
+  util::StreamMetaData<util::Formula>::data(stream).formula = true;
+  return stream;
+}
+
+util::Manipulator<std::pair<MetaInformation, std::string>> meta(MetaInformation key,
+                                                                const std::string& text) {
+  return {std::make_pair(key, text)};
+}
+
+namespace {
+void storeMeta(std::ios_base& stream, const std::pair<MetaInformation, std::string>& entry) {
+  util::StreamMetaData<util::MetaMap>::data(stream)[entry.first] = entry.second;
+}
+} // namespace
+
+std::ostream& operator<<(std::ostream& stream,
+                         const util::Manipulator<std::pair<MetaInformation, std::string>>& manipulator) {
+  storeMeta(stream, manipulator.data);
+  return stream;
+}
+
+std::istream& operator>>(std::istream& stream,
+                         const util::Manipulator<std::pair<MetaInformation, std::string>>& manipulator) {
+  storeMeta(stream, manipulator.data);
+  return stream;
+}
+
+namespace util {
+
+const Interface& NetAccess::getInterface(const PetriNet& net) {
+  return net.interface_;
+}
+
+namespace {
+Format formatOf(std::ios_base& stream) {
+  return StreamMetaData<Format>::data(stream);
+}
+} // namespace
+
+std::ostream& operator<<(std::ostream& stream, const Place& place) {
+  switch (formatOf(stream)) {
+  case OWFN:
+    __owfn::output(stream, place);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
+  switch (formatOf(stream)) {
+  case OWFN:
+    __owfn::output(stream, transition);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
+  switch (formatOf(stream)) {
+  case OWFN:
+    __owfn::output(stream, arc);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Label& label) {
+  switch (formatOf(stream)) {
+  case OWFN:
+    __owfn::output(stream, label);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Port& port) {
+  switch (formatOf(stream)) {
+  case OWFN:
+    __owfn::output(stream, port);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Interface& interface) {
+  switch (formatOf(stream)) {
+  case OWFN:
+    __owfn::output(stream, interface);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const std::pair<unsigned, std::set<Place*>>& group) {
+  if (formatOf(stream) == OWFN) {
+    __owfn::output(stream, group);
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const std::pair<std::string, std::set<Place*>>& group) {
+  if (formatOf(stream) == OWFN) {
+    __owfn::output(stream, group);
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Node& node) {
+  if (const Place* place = dynamic_cast<const Place*>(&node)) {
+    stream << *place;
+  } else if (const Transition* transition = dynamic_cast<const Transition*>(&node)) {
+    stream << *transition;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const formula::Formula& formula) {
+  formula.output(stream);
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Condition& condition) {
+  condition.getFormula().output(stream);
+  return stream;
+}
+
+bool compareContainerElements(const Node* a, const Node* b) {
+  return a->currentName() < b->currentName();
+}
+
+bool compareContainerElements(Place* a, Place* b) {
+  return a->currentName() < b->currentName();
+}
+
+bool compareContainerElements(const Place* a, const Place* b) {
+  return a->currentName() < b->currentName();
+}
+
+bool compareContainerElements(Transition* a, Transition* b) {
+  return a->currentName() < b->currentName();
+}
+
+bool compareContainerElements(Arc* a, Arc* b) {
+  return a->getPlace()->currentName() < b->getPlace()->currentName();
+}
+
+bool compareContainerElements(const std::string& a, const std::string& b) {
+  return a < b;
+}
+
+bool compareContainerElements(const formula::Formula*, const formula::Formula*) {
+  return false;
+}
+
+bool compareContainerElements(Label*, Label*) {
+  return false;
+}
+
+bool compareContainerElements(const Label*, const Label*) {
+  return false;
+}
+
+bool compareContainerElements(Edge*, Edge*) {
+  return false;
+}
+
+std::multimap<unsigned, Place*> groupPlacesByCapacity(const std::set<Place*>& places) {
+  std::multimap<unsigned, Place*> groups;
+  for (Place* place : places) {
+    groups.emplace(place->getCapacity(), place);
+  }
+  return groups;
+}
+
+std::set<Place*> filterMarkedPlaces(const std::set<Place*>& places) {
+  std::set<Place*> marked;
+  for (Place* place : places) {
+    if (place->getTokenCount() != 0) {
+      marked.insert(marked.end(), place);
+    }
+  }
+  return marked;
+}
+
+} // namespace util
+
+std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
+  switch (util::formatOf(stream)) {
+  case util::STAT:
+    __stat::output(stream, net);
+    break;
+  case util::OWFN:
+    __owfn::output(stream, net);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const exception::Error& error) {
+  return stream << error.message_;
+}
+
+std::ostream& operator<<(std::ostream& stream, const exception::InputError& error) {
+  stream << error.filename_;
+  if (error.line_ > 0) {
+    stream << ':' << std::to_string(error.line_);
+  }
+  stream << ": error";
+  if (!error.token_.empty()) {
+    if (error.type_ == exception::InputError::SYNTAX_ERROR) {
+      stream << " near '" << error.token_ << '\'';
+    } else {
+      stream << ": '" << error.token_ << '\'';
+    }
+  }
+  return stream << ": " << error.message_;
+}
+
+std::ostream& operator<<(std::ostream& stream, const exception::AssertionFailedError& error) {
+  return stream << error.file_ << ':' << std::to_string(error.line_) << ": assertion failed: "
+                << error.message_;
+}
+
+} // namespace io
+} // namespace vondrel

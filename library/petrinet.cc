@@ -1,0 +1,857 @@
+#include "petrinet.h"
+
+#include <climits>
+#include <memory>
+
+#include "exception.h"
+#include "formula.h"
+
+namespace vondrel {
+
+std::string PetriNet::pathToPetrify_;
+std::string PetriNet::pathToGenet_;
+
+namespace util {
+
+ComponentObserver::ComponentObserver(PetriNet& net) : net_(net) {}
+
+PetriNet& ComponentObserver::getPetriNet() const { return net_; }
+
+void ComponentObserver::updatePlaces(Place& place) {
+  net_.nodes_.insert(&place);
+  initializeNodeNameHistory(place);
+  net_.places_.insert(&place);
+}
+
+void ComponentObserver::updateTransitions(Transition& transition) {
+  net_.nodes_.insert(&transition);
+  initializeNodeNameHistory(transition);
+  net_.transitions_.insert(&transition);
+  updateTransitionLabels(transition);
+}
+
+void ComponentObserver::updateTransitionLabels(Transition& transition) {
+  if (transition.isSynchronized()) {
+    net_.synchronizedTransitions_.insert(&transition);
+  } else {
+    net_.synchronizedTransitions_.erase(&transition);
+  }
+}
+
+void ComponentObserver::updateNodes(Node& node) {
+  net_.nodes_.insert(&node);
+  initializeNodeNameHistory(node);
+}
+
+void ComponentObserver::initializeNodeNameHistory(Node& node) {
+  net_.nodesByName_[node.currentName()] = &node;
+}
+
+void ComponentObserver::updateNodeNameHistory(Node& node, const std::deque<std::string>& oldHistory) {
+  // Only the entry that still designates this node goes: another node may have been filed under
+  // the old name since, and it must stay findable.
+  auto entry = net_.nodesByName_.find(oldHistory.front());
+  if (entry != net_.nodesByName_.end() && entry->second == &node) {
+    net_.nodesByName_.erase(entry);
+    net_.forgetName(oldHistory.front());
+  }
+  initializeNodeNameHistory(node);
+}
+
+namespace {
+void updateTransitionEnd(Arc& arc) {
+  if (Transition* transition = arc.getTransition()) {
+    transition->updateType();
+  }
+}
+} // namespace
+
+void ComponentObserver::updateArcCreated(Arc& arc) {
+  net_.arcs_.insert(&arc);
+  Node& source = *arc.source_;
+  Node& target = *arc.target_;
+  target.preset_.insert(&source);
+  target.presetArcs_.insert(&arc);
+  source.postset_.insert(&target);
+  source.postsetArcs_.insert(&arc);
+  updateTransitionEnd(arc);
+}
+
+void ComponentObserver::updateArcRemoved(Arc& arc) {
+  Node& source = *arc.source_;
+  Node& target = *arc.target_;
+  target.preset_.erase(&source);
+  target.presetArcs_.erase(&arc);
+  source.postset_.erase(&target);
+  source.postsetArcs_.erase(&arc);
+  updateTransitionEnd(arc);
+}
+
+void ComponentObserver::updateArcMirror(Arc& arc) { net_.arcs_.erase(&arc); }
+
+} // namespace util
+
+PetriNet::PetriNet()
+    : observer_(*this), warnings_(0), reductionCache_(nullptr), capacity_(2), converter_(STATEMACHINE),
+      interface_(*this) {}
+
+PetriNet::PetriNet(const PetriNet& net)
+    : observer_(*this), roles_(net.roles_), meta_(net.meta_), warnings_(net.warnings_),
+      reductionCache_(nullptr), capacity_(2), converter_(STATEMACHINE), interface_(*this) {
+  copyFrom(net);
+}
+
+PetriNet::~PetriNet() { clear(); }
+
+void PetriNet::copyFrom(const PetriNet& net) {
+  const std::map<const Place*, const Place*> placeMap = copyStructure(net, "");
+  const std::unique_ptr<formula::Formula> condition(net.finalCondition_.getFormula().clone(&placeMap));
+  finalCondition_ = *condition;
+  setConstraintLabels(net.constraintLabels_);
+}
+
+PetriNet& PetriNet::operator=(const PetriNet& net) {
+  if (&net == this) {
+    return *this;
+  }
+  // Cleared and rebuilt in place: nodes, ports and labels refer to this net by address, so the
+  // contents of two nets cannot be swapped.
+  clear();
+  roles_ = net.roles_;
+  meta_ = net.meta_;
+  warnings_ = net.warnings_;
+  reductionCache_ = nullptr;
+  capacity_ = 2;
+  converter_ = STATEMACHINE;
+  copyFrom(net);
+  return *this;
+}
+
+const std::set<Node*>& PetriNet::getNodes() const { return nodes_; }
+const std::set<Place*>& PetriNet::getPlaces() const { return places_; }
+const std::set<Transition*>& PetriNet::getTransitions() const { return transitions_; }
+const std::set<Transition*>& PetriNet::getSynchronizedTransitions() const { return synchronizedTransitions_; }
+const std::set<Arc*>& PetriNet::getArcs() const { return arcs_; }
+const std::set<std::string>& PetriNet::getRoles() const { return roles_; }
+unsigned int PetriNet::getWarnings() const { return warnings_; }
+void PetriNet::setWarnings(unsigned int warnings) { warnings_ = warnings; }
+Interface& PetriNet::getInterface() { return interface_; }
+Condition& PetriNet::getFinalCondition() { return finalCondition_; }
+const Condition& PetriNet::getFinalCondition() const { return finalCondition_; }
+
+Place& PetriNet::createPlace(const std::string& name, unsigned int tokens, unsigned int capacity) {
+  return *new Place(*this, observer_, name.empty() ? getUniqueNodeName("p") : name, tokens, capacity);
+}
+
+Transition& PetriNet::createTransition(const std::string& name) {
+  return *new Transition(*this, observer_, name.empty() ? getUniqueNodeName("t") : name);
+}
+
+Transition& PetriNet::createTransition(const Transition& transition, const std::string& prefix) {
+  return *new Transition(*this, observer_, transition, prefix);
+}
+
+Arc& PetriNet::createArc(Node& source, Node& target, unsigned int weight) {
+  return *new Arc(*this, observer_, source, target, weight);
+}
+
+Label& PetriNet::createInputLabel(const std::string& name, const std::string& port) {
+  return interface_.addInputLabel(name, port);
+}
+Label& PetriNet::createOutputLabel(const std::string& name, const std::string& port) {
+  return interface_.addOutputLabel(name, port);
+}
+Label& PetriNet::createSynchronizeLabel(const std::string& name, const std::string& port) {
+  return interface_.addSynchronousLabel(name, port);
+}
+Label& PetriNet::createInputLabel(const std::string& name, Port& port) {
+  return interface_.addInputLabel(name, port);
+}
+Label& PetriNet::createOutputLabel(const std::string& name, Port& port) {
+  return interface_.addOutputLabel(name, port);
+}
+Label& PetriNet::createSynchronizeLabel(const std::string& name, Port& port) {
+  return interface_.addSynchronousLabel(name, port);
+}
+Port& PetriNet::createPort(const std::string& name) { return interface_.addPort(name); }
+
+namespace {
+// The number n when name is base followed by n in plain decimal (no sign, no leading zero), else 0.
+int numberAfterBase(const std::string& name, const std::string& base) {
+  if (name.size() <= base.size() || name.compare(0, base.size(), base) != 0 || name[base.size()] == '0') {
+    return 0;
+  }
+  long long number = 0;
+  for (std::size_t i = base.size(); i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') {
+      return 0;
+    }
+    number = number * 10 + (name[i] - '0');
+    if (number > INT_MAX) {
+      return 0;
+    }
+  }
+  return static_cast<int>(number);
+}
+
+// Bases whose search position is remembered; a few are enough (the library itself uses "p" and "t").
+constexpr std::size_t maxRememberedBases = 8;
+} // namespace
+
+std::string PetriNet::getUniqueNodeName(const std::string& base) const {
+  // Every number below the remembered one is known to be taken, so the search for the smallest
+  // free number can start there; freeing a name lowers the remembered number again.
+  auto hint = uniqueNameHints_.find(base);
+  if (hint == uniqueNameHints_.end()) {
+    if (uniqueNameHints_.size() >= maxRememberedBases) {
+      uniqueNameHints_.clear();
+    }
+    hint = uniqueNameHints_.emplace(base, 1).first;
+  }
+  int number = hint->second;
+  std::string name = base + std::to_string(number);
+  while (nodesByName_.count(name) != 0) {
+    name = base + std::to_string(++number);
+  }
+  hint->second = number;
+  return name;
+}
+
+void PetriNet::forgetName(const std::string& name) {
+  for (auto& hint : uniqueNameHints_) {
+    const int number = numberAfterBase(name, hint.first);
+    if (number != 0 && number < hint.second) {
+      hint.second = number;
+    }
+  }
+}
+
+Node* PetriNet::findNode(const std::string& name) const {
+  auto entry = nodesByName_.find(name);
+  return entry == nodesByName_.end() ? nullptr : entry->second;
+}
+
+Place* PetriNet::findPlace(const std::string& name) const { return dynamic_cast<Place*>(findNode(name)); }
+
+Transition* PetriNet::findTransition(const std::string& name) const {
+  return dynamic_cast<Transition*>(findNode(name));
+}
+
+bool PetriNet::containsNode(const std::string& name) const { return nodesByName_.count(name) != 0; }
+
+bool PetriNet::containsNode(const Node& node) const { return nodes_.count(const_cast<Node*>(&node)) != 0; }
+
+Arc* PetriNet::findArc(const Node& source, const Node& target) const {
+  // Arcs from source to target lie in both the source's postset arcs and the target's preset arcs,
+  // in the same pointer order, so the smaller of the two sets gives the same first arc.
+  const std::set<Arc*>& outgoing = source.getPostsetArcs();
+  const std::set<Arc*>& incoming = target.getPresetArcs();
+  if (outgoing.size() <= incoming.size()) {
+    for (Arc* arc : outgoing) {
+      if (&arc->getTargetNode() == &target) {
+        return arc;
+      }
+    }
+  } else {
+    for (Arc* arc : incoming) {
+      if (&arc->getSourceNode() == &source) {
+        return arc;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void PetriNet::deleteArc(Arc& arc) {
+  arcs_.erase(&arc);
+  observer_.updateArcRemoved(arc);
+  delete &arc;
+}
+
+void PetriNet::deletePlace(Place& place) {
+  finalCondition_.removePlace(place);
+  places_.erase(&place);
+  deleteNode(place);
+}
+
+void PetriNet::deleteTransition(Transition& transition) {
+  synchronizedTransitions_.erase(&transition);
+  transitions_.erase(&transition);
+  constraintLabels_.erase(&transition);
+  deleteNode(transition);
+}
+
+void PetriNet::deleteNode(Node& node) {
+  // The node's own arc sets name every arc at it, also when a caller joined two nodes twice.
+  while (!node.getPresetArcs().empty()) {
+    deleteArc(**node.getPresetArcs().begin());
+  }
+  while (!node.getPostsetArcs().empty()) {
+    deleteArc(**node.getPostsetArcs().begin());
+  }
+  auto entry = nodesByName_.find(node.currentName());
+  if (entry != nodesByName_.end() && entry->second == &node) {
+    nodesByName_.erase(entry);
+    forgetName(node.currentName());
+  }
+  nodes_.erase(&node);
+  delete &node;
+}
+
+void PetriNet::clear() {
+  meta_.clear();
+  constraintLabels_.clear();
+  finalCondition_ = true;
+  warnings_ = 0;
+  roles_.clear();
+  interface_.clear();
+  const std::set<Place*> places = places_;
+  for (Place* place : places) {
+    deletePlace(*place);
+  }
+  const std::set<Transition*> transitions = transitions_;
+  for (Transition* transition : transitions) {
+    deleteTransition(*transition);
+  }
+  uniqueNameHints_.clear();
+}
+
+void PetriNet::addRole(const std::string& role) { roles_.insert(role); }
+
+void PetriNet::addRoles(const std::set<std::string>& roles) { roles_.insert(roles.begin(), roles.end()); }
+
+bool PetriNet::isRoleSpecified(const std::string& role) const { return roles_.count(role) != 0; }
+
+std::string PetriNet::getMetaInformation(std::ios_base& stream, io::MetaInformation key,
+                                         const std::string& defaultValue) const {
+  const io::util::MetaMap& streamMeta = io::util::StreamMetaData<io::util::MetaMap>::data(stream);
+  auto entry = streamMeta.find(key);
+  if (entry != streamMeta.end()) {
+    return entry->second;
+  }
+  entry = meta_.find(key);
+  if (entry != meta_.end()) {
+    return entry->second;
+  }
+  return defaultValue;
+}
+
+void PetriNet::setPetrify(const std::string& path) { pathToPetrify_ = path; }
+
+void PetriNet::setGenet(const std::string& path) { pathToGenet_ = path; }
+
+std::map<const Place*, const Place*> PetriNet::copyStructure(const PetriNet& net, const std::string& prefix) {
+  std::map<Label*, Label*> labelMap;
+  for (const auto& entry : net.interface_.getPorts()) {
+    const Port& sourcePort = *entry.second;
+    Port& port = entry.first.empty() ? *interface_.getPort("") : interface_.addPort(entry.first);
+    for (Label* label : sourcePort.getAllLabels()) {
+      Label* copy = new Label(*this, port, label->getName(), label->getType());
+      port.addLabel(*copy);
+      labelMap[label] = copy;
+    }
+  }
+  std::map<const Node*, Node*> nodeMap;
+  for (const Transition* transition : net.transitions_) {
+    Transition& copy = createTransition(*transition, prefix);
+    for (const auto& entry : transition->getLabels()) {
+      copy.addLabel(*labelMap.at(entry.first), entry.second);
+    }
+    nodeMap[transition] = &copy;
+  }
+  const std::map<const Place*, const Place*> placeMap = copyPlaces(net, prefix);
+  for (const auto& entry : placeMap) {
+    nodeMap[entry.first] = const_cast<Place*>(entry.second);
+  }
+  // Arc ends are found through the map of copied nodes, which also holds when prefixed names
+  // would find nothing or another node.
+  for (const Arc* arc : net.arcs_) {
+    new Arc(*this, observer_, *arc, *nodeMap.at(&arc->getSourceNode()), *nodeMap.at(&arc->getTargetNode()));
+  }
+  return placeMap;
+}
+
+std::map<const Place*, const Place*> PetriNet::copyPlaces(const PetriNet& net, const std::string& prefix) {
+  std::map<const Place*, const Place*> placeMap;
+  for (const Place* place : net.places_) {
+    placeMap[place] = new Place(*this, observer_, *place, prefix);
+  }
+  return placeMap;
+}
+
+void PetriNet::setConstraintLabels(const std::map<Transition*, std::set<std::string>>& labels) {
+  // The given map may be this net's own.
+  const std::map<Transition*, std::set<std::string>> entries = labels;
+  constraintLabels_.clear();
+  for (const auto& entry : entries) {
+    if (Transition* transition = findTransition(entry.first->currentName())) {
+      constraintLabels_[transition] = entry.second;
+    }
+  }
+}
+
+PetriNet& PetriNet::prefixNames(const std::string& prefix) {
+  prefixLabelNames(prefix);
+  prefixNodeNames(prefix);
+  return *this;
+}
+
+PetriNet& PetriNet::prefixLabelNames(const std::string& prefix) {
+  for (const auto& entry : interface_.getPorts()) {
+    entry.second->prefixLabels(prefix);
+  }
+  return *this;
+}
+
+PetriNet& PetriNet::prefixNodeNames(const std::string& prefix) {
+  for (Node* node : nodes_) {
+    node->prefixNameHistory(prefix);
+  }
+  return *this;
+}
+
+void PetriNet::canonicalNames() {
+  int counter = 1;
+  for (Node* node : nodes_) {
+    node->setName("p" + std::to_string(counter++));
+  }
+}
+
+void PetriNet::mirror() {
+  interface_.mirror();
+  // The labels changed their types; the transitions' types follow them.
+  for (Transition* transition : transitions_) {
+    transition->updateType();
+  }
+}
+
+} // namespace vondrel
+
+namespace vondrel {
+
+namespace util {
+
+template unsigned dfsTarjan<Node*>(Node*, std::stack<Node*>&, std::set<Node*>&, unsigned&, std::map<Node*, int>&,
+                                   std::map<Node*, unsigned>&);
+
+} // namespace util
+
+PetriNet::PetriNet(const Interface& firstInterface, const Interface& secondInterface,
+                   std::map<Label*, Label*>& label2label, std::map<Label*, Place*>& label2place,
+                   std::set<Label*>& commonLabels)
+    : observer_(*this), warnings_(0), reductionCache_(nullptr), capacity_(2), converter_(STATEMACHINE),
+      interface_(*this, firstInterface, secondInterface, label2label, label2place, commonLabels) {}
+
+namespace {
+
+// Whether the transition carries one of the labels of the set.
+bool carriesOneOf(const Transition& transition, const std::set<Label*>& labels) {
+  for (const auto& entry : transition.getLabels()) {
+    if (labels.count(entry.first) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+void PetriNet::compose(const PetriNet& otherNet, const std::string& prefix, const std::string& netPrefix) {
+  if (&otherNet == this) {
+    // Both sides are read by object identity (place map, label maps), so the other side must be
+    // another object than this net.
+    const PetriNet copy(*this);
+    compose(copy, prefix, netPrefix);
+    return;
+  }
+
+  std::map<Label*, Label*> label2label;
+  std::map<Label*, Place*> label2place;
+  std::set<Label*> commonLabels;
+  PetriNet composed(interface_, otherNet.interface_, label2label, label2place, commonLabels);
+
+  std::map<const Place*, const Place*> placeMap;
+  for (const Place* place : places_) {
+    placeMap[place] = &composed.createPlace(prefix + place->currentName(), place->getTokenCount(), 0);
+  }
+  for (const Place* place : otherNet.places_) {
+    placeMap[place] = &composed.createPlace(netPrefix + place->currentName(), place->getTokenCount(), 0);
+  }
+
+  auto copyArcs = [&](Transition& target, const Transition& source) {
+    for (const Arc* arc : source.getPresetArcs()) {
+      composed.createArc(*const_cast<Place*>(placeMap.at(arc->getPlace())), target, arc->getWeight());
+    }
+    for (const Arc* arc : source.getPostsetArcs()) {
+      composed.createArc(target, *const_cast<Place*>(placeMap.at(arc->getPlace())), arc->getWeight());
+    }
+  };
+  // Moves one label of a given transition onto its stand-in; false for a common synchronous label,
+  // which no transition of the result carries.
+  auto transferLabel = [&](Transition& target, Label* label, unsigned multiplicity) {
+    auto kept = label2label.find(label);
+    if (kept != label2label.end()) {
+      target.addLabel(*kept->second, multiplicity);
+      return true;
+    }
+    auto channel = label2place.find(label);
+    if (channel != label2place.end()) {
+      if (label->getType() == Label::INPUT) {
+        composed.createArc(*channel->second, target, multiplicity);
+      } else {
+        composed.createArc(target, *channel->second, multiplicity);
+      }
+      return true;
+    }
+    return false;
+  };
+  auto copyTransition = [&](const Transition& transition, const std::string& namePrefix) -> Transition& {
+    Transition& copy = composed.createTransition(namePrefix + transition.currentName());
+    copy.setCost(transition.getCost());
+    copyArcs(copy, transition);
+    for (const auto& entry : transition.getLabels()) {
+      transferLabel(copy, entry.first, entry.second);
+    }
+    return copy;
+  };
+
+  std::set<Transition*> firstToFuse;
+  std::set<Transition*> secondToFuse;
+  for (Transition* transition : transitions_) {
+    if (transition->isSynchronized() && carriesOneOf(*transition, commonLabels)) {
+      firstToFuse.insert(transition);
+    } else {
+      copyTransition(*transition, prefix);
+    }
+  }
+  for (Transition* transition : otherNet.transitions_) {
+    if (transition->isSynchronized() && carriesOneOf(*transition, commonLabels)) {
+      secondToFuse.insert(transition);
+    } else {
+      copyTransition(*transition, netPrefix);
+    }
+  }
+
+  // Partners meet by synchronous label names: each name leads to the transitions of the other net
+  // that bear it, so only pairs that fuse are looked at.
+  std::map<std::string, std::vector<Transition*>> secondByName;
+  for (Transition* transition : secondToFuse) {
+    for (const std::string& name : transition->getSynchronousLabelNames()) {
+      secondByName[name].push_back(transition);
+    }
+  }
+  std::set<Transition*> secondUnmatched = secondToFuse;
+  std::set<Transition*> firstUnmatched;
+  std::set<Transition*> blocked;
+  for (Transition* first : firstToFuse) {
+    const std::set<std::string> firstNames = first->getSynchronousLabelNames();
+    std::set<Transition*> partners;
+    for (const std::string& name : firstNames) {
+      auto entry = secondByName.find(name);
+      if (entry != secondByName.end()) {
+        partners.insert(entry->second.begin(), entry->second.end());
+      }
+    }
+    if (partners.empty()) {
+      firstUnmatched.insert(first);
+      continue;
+    }
+    for (Transition* second : partners) {
+      const std::set<std::string> names = util::setIntersection(firstNames, second->getSynchronousLabelNames());
+      Transition& fused = composed.createTransition(first->currentName() + netPrefix + second->currentName());
+      fused.setCost(first->getCost() + second->getCost());
+      copyArcs(fused, *first);
+      copyArcs(fused, *second);
+      bool mismatched = false;
+      for (const Transition* side : {first, second}) {
+        for (const auto& entry : side->getLabels()) {
+          if (!transferLabel(fused, entry.first, entry.second) && names.count(entry.first->getName()) == 0) {
+            mismatched = true;
+          }
+        }
+      }
+      if (mismatched) {
+        blocked.insert(&fused);
+      }
+      secondUnmatched.erase(second);
+    }
+  }
+  for (Transition* transition : firstUnmatched) {
+    blocked.insert(&copyTransition(*transition, prefix));
+  }
+  for (Transition* transition : secondUnmatched) {
+    blocked.insert(&copyTransition(*transition, netPrefix));
+  }
+  // A place that never gets a token keeps a blocked transition from firing.
+  for (Transition* transition : blocked) {
+    composed.createArc(composed.createPlace("", 0, 0), *transition, 1);
+  }
+
+  composed.finalCondition_.conjunct(finalCondition_, placeMap);
+  composed.finalCondition_.conjunct(otherNet.finalCondition_, placeMap);
+  *this = composed;
+}
+
+std::map<Transition*, std::set<Transition*>> PetriNet::translateConstraintLabels(const PetriNet& otherNet) {
+  const std::map<Transition*, std::set<std::string>> labels = otherNet.constraintLabels_;
+  std::map<Transition*, std::set<Transition*>> result;
+  for (const auto& entry : labels) {
+    for (const std::string& name : entry.second) {
+      Transition* transition = findTransition(name);
+      if (transition == nullptr) {
+        auto file = otherNet.meta_.find(io::INPUTFILENAME);
+        throw exception::InputError(exception::InputError::SEMANTIC_ERROR,
+                                    file == otherNet.meta_.end() ? std::string() : file->second, 0, name,
+                                    "unknown transition");
+      }
+      result[entry.first].insert(transition);
+    }
+  }
+  return result;
+}
+
+void PetriNet::createArcs(Transition& targetTransition, Transition& sourceTransition,
+                          const std::map<const Place*, const Place*>* placeMap) {
+  // All place ends are found before the first arc is made, so a map that lacks a place fails
+  // (as std::out_of_range) without leaving half of the arcs behind.
+  auto placeOf = [placeMap](const Arc* arc) {
+    Place* place = arc->getPlace();
+    return placeMap == nullptr ? place : const_cast<Place*>(placeMap->at(place));
+  };
+  const std::set<Arc*> presetArcs = sourceTransition.getPresetArcs();
+  const std::set<Arc*> postsetArcs = sourceTransition.getPostsetArcs();
+  std::vector<std::pair<const Arc*, Place*>> incoming;
+  std::vector<std::pair<const Arc*, Place*>> outgoing;
+  for (const Arc* arc : presetArcs) {
+    incoming.emplace_back(arc, placeOf(arc));
+  }
+  for (const Arc* arc : postsetArcs) {
+    outgoing.emplace_back(arc, placeOf(arc));
+  }
+  for (const auto& entry : incoming) {
+    new Arc(*this, observer_, *entry.first, *entry.second, targetTransition);
+  }
+  for (const auto& entry : outgoing) {
+    new Arc(*this, observer_, *entry.first, targetTransition, *entry.second);
+  }
+}
+
+void PetriNet::produce(const PetriNet& otherNet, const std::string& prefix, const std::string& netPrefix) {
+  if (&otherNet == this) {
+    // Prefixing this net and copying into it would change the constraint net while it is read.
+    const PetriNet copy(*this);
+    produce(copy, prefix, netPrefix);
+    return;
+  }
+  const std::string ownPrefix = prefix + ".";
+  const std::string otherPrefix = netPrefix + ".";
+  const std::map<Transition*, std::set<Transition*>> constraints = translateConstraintLabels(otherNet);
+
+  // Renaming one node drops only the index entry that still designates that node, so a node that
+  // already bears the new name of another one stays findable until it is renamed itself.
+  for (Node* node : nodes_) {
+    node->prefixNameHistory(ownPrefix);
+  }
+  const std::map<const Place*, const Place*> placeMap = copyPlaces(otherNet, otherPrefix);
+  finalCondition_.conjunct(otherNet.finalCondition_, placeMap);
+
+  for (Transition* transition : otherNet.transitions_) {
+    if (constraints.count(transition) == 0) {
+      createArcs(createTransition(*transition, otherPrefix), *transition, &placeMap);
+    }
+  }
+  std::set<Transition*> constrained;
+  for (const auto& entry : constraints) {
+    for (Transition* transition : entry.second) {
+      constrained.insert(transition);
+      Transition& product = createTransition("");
+      createArcs(product, *transition, nullptr);
+      createArcs(product, *entry.first, &placeMap);
+    }
+  }
+  for (Transition* transition : constrained) {
+    deleteTransition(*transition);
+  }
+}
+
+bool PetriNet::isNormal() const {
+  for (const Transition* transition : transitions_) {
+    if (!transition->isNormal()) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void PetriNet::normalize_classical() {
+  // The propositions of all treated labels are conjoined with the final condition in one step at
+  // the end: conjoining them label by label would copy the growing condition once per label.
+  std::vector<std::unique_ptr<formula::Formula>> propositions;
+
+  auto treat = [&](Label& label, bool input) {
+    Place& buffer = createPlace("", 0, 0);
+    Place& capacity = createPlace("", 0, 0);
+    const std::set<Transition*> carriers = label.getTransitions();
+    unsigned bound = 0;
+    for (Transition* carrier : carriers) {
+      auto entry = carrier->getLabels().find(&label);
+      if (entry == carrier->getLabels().end()) {
+        continue;
+      }
+      const unsigned multiplicity = entry->second;
+      if (input) {
+        createArc(buffer, *carrier, multiplicity);
+        createArc(*carrier, capacity, multiplicity);
+      } else {
+        createArc(*carrier, buffer, multiplicity);
+        createArc(capacity, *carrier, multiplicity);
+      }
+      carrier->removeLabel(label);
+      label.removeTransition(*carrier);
+      carrier->updateType();
+      bound = std::max(bound, multiplicity);
+    }
+    Transition& exchange = createTransition("");
+    exchange.addLabel(label, 1);
+    if (input) {
+      createArc(exchange, buffer, 1);
+      createArc(capacity, exchange, 1);
+    } else {
+      createArc(buffer, exchange, 1);
+      createArc(exchange, capacity, 1);
+    }
+    capacity.setTokenCount(bound);
+    propositions.emplace_back(new formula::FormulaEqual(buffer, 0, nullptr));
+    propositions.emplace_back(new formula::FormulaEqual(capacity, bound, nullptr));
+  };
+  auto needsTreatment = [](const Label& label) {
+    for (const Transition* carrier : label.getTransitions()) {
+      if (!carrier->isNormal()) {
+        return true;
+      }
+    }
+    return false;
+  };
+
+  for (Label* label : interface_.getInputLabels("")) {
+    if (needsTreatment(*label)) {
+      treat(*label, true);
+    }
+  }
+  for (Label* label : interface_.getOutputLabels("")) {
+    if (needsTreatment(*label)) {
+      treat(*label, false);
+    }
+  }
+  if (propositions.empty()) {
+    return;
+  }
+  // The simplifying conjunction takes over the children of a conjunction and drops a constant
+  // true, as conjoining the propositions one at a time would.
+  std::set<const formula::Formula*> children{&finalCondition_.getFormula()};
+  for (const auto& proposition : propositions) {
+    children.insert(proposition.get());
+  }
+  const formula::Conjunction condition(children, nullptr);
+  finalCondition_ = condition;
+}
+
+void PetriNet::normalize_rules() { normalize_classical(); }
+
+std::map<Transition*, std::string> PetriNet::normalize() {
+  normalize_classical();
+  std::map<Transition*, std::string> names;
+  for (Transition* transition : transitions_) {
+    names.emplace_hint(names.end(), transition, "TAU");
+  }
+  auto nameCarriers = [&names](const std::set<Label*>& labels) {
+    for (const Label* label : labels) {
+      for (Transition* transition : label->getTransitions()) {
+        names[transition] = label->getName();
+      }
+    }
+  };
+  nameCarriers(interface_.getInputLabels(""));
+  nameCarriers(interface_.getOutputLabels(""));
+  nameCarriers(interface_.getSynchronousLabels(""));
+  return names;
+}
+
+bool PetriNet::isWorkflow() {
+  Place* source = nullptr;
+  Place* sink = nullptr;
+  for (Place* place : places_) {
+    if (place->getPreset().empty()) {
+      if (source != nullptr) {
+        return false;
+      }
+      source = place;
+    }
+    if (place->getPostset().empty()) {
+      if (sink != nullptr) {
+        return false;
+      }
+      sink = place;
+    }
+  }
+  if (source == nullptr || sink == nullptr) {
+    return false;
+  }
+
+  // The search runs as if a transition led from the sink back to the source. That transition
+  // stands in the search as the null node, the only successor of the sink (whose postset is
+  // empty), with the source as its only successor; the net itself is not touched, so no node of
+  // the net loses its name or its place in the name index.
+  Node* const bridge = nullptr;
+  const std::set<Node*> toBridge{bridge};
+  const std::set<Node*> toSource{source};
+  auto successors = [&](Node* node) -> const std::set<Node*>& {
+    if (node == bridge) {
+      return toSource;
+    }
+    return node == sink ? toBridge : node->getPostset();
+  };
+
+  std::stack<Node*> stack;
+  std::set<Node*> visited;
+  unsigned counter = 0;
+  std::map<Node*, int> numbers;
+  std::map<Node*, unsigned> low;
+  std::set<Node*> nodes(places_.begin(), places_.end());
+  nodes.insert(transitions_.begin(), transitions_.end());
+  numbers.emplace(bridge, -1);
+  for (Node* node : nodes) {
+    numbers.emplace_hint(numbers.end(), node, -1);
+  }
+  const unsigned roots = util::detail::tarjanSearch<Node*>(source, successors, stack, visited, counter, numbers, low);
+  return roots == 1 && util::setDifference(nodes, visited).empty();
+}
+
+bool PetriNet::isFreeChoice() const {
+  // Two transitions break free choice exactly when their presets share a node but differ, so it
+  // suffices that all transitions after one node have the same preset. Each node keeps the preset
+  // of the first transition after it; a later transition is compared with the preset that its
+  // nodes already keep, and its other nodes keep that same preset. So one preset stands for all
+  // equal presets, and a transition is compared at most once unless the net fails.
+  std::map<const Node*, const std::set<Node*>*> presetAfter;
+  for (const Transition* transition : transitions_) {
+    const std::set<Node*>& preset = transition->getPreset();
+    const std::set<Node*>* known = nullptr;
+    for (const Node* node : preset) {
+      auto entry = presetAfter.find(node);
+      if (entry == presetAfter.end() || entry->second == known) {
+        continue;
+      }
+      if (*entry->second != preset) {
+        return false;
+      }
+      known = entry->second;
+    }
+    for (const Node* node : preset) {
+      presetAfter.emplace(node, known != nullptr ? known : &preset);
+    }
+  }
+  return true;
+}
+
+} // namespace vondrel

@@ -1,0 +1,298 @@
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <iosfwd>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stack>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "component.h"
+#include "condition.h"
+#include "interface.h"
+#include "myio.h"
+
+namespace vondrel {
+
+class PetriNet;
+
+namespace util {
+
+/// The net's notification object: keeps its node sets, arc set, presets, postsets and name index
+/// current when nodes and arcs are created, renamed, rewired or removed.
+class ComponentObserver {
+public:
+  explicit ComponentObserver(PetriNet& net);
+
+  PetriNet& getPetriNet() const;
+
+  void updatePlaces(Place& place);
+  void updateTransitions(Transition& transition);
+  void updateTransitionLabels(Transition& transition);
+  void updateNodes(Node& node);
+  void initializeNodeNameHistory(Node& node);
+  void updateNodeNameHistory(Node& node, const std::deque<std::string>& oldHistory);
+  void updateArcCreated(Arc& arc);
+  void updateArcRemoved(Arc& arc);
+  void updateArcMirror(Arc& arc);
+
+private:
+  PetriNet& net_;
+};
+
+/// The elements of either set.
+template <typename T> std::set<T> setUnion(const std::set<T>& a, const std::set<T>& b) {
+  std::set<T> result;
+  std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
+  return result;
+}
+
+/// The elements of both sets.
+template <typename T> std::set<T> setIntersection(const std::set<T>& a, const std::set<T>& b) {
+  std::set<T> result;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
+  return result;
+}
+
+/// The elements of the first set that are not in the second.
+template <typename T> std::set<T> setDifference(const std::set<T>& a, const std::set<T>& b) {
+  std::set<T> result;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(result, result.end()));
+  return result;
+}
+
+namespace detail {
+
+// The strongly-connected-component search of dfsTarjan with the successors of a node given by a
+// function, and with an explicit stack of pending successors in place of recursion.
+template <typename T, typename Successors>
+unsigned tarjanSearch(T start, const Successors& successors, std::stack<T>& stack, std::set<T>& visited,
+                      unsigned& counter, std::map<T, int>& numbers, std::map<T, unsigned>& low) {
+  using Set = std::remove_cv_t<std::remove_reference_t<decltype(successors(start))>>;
+  struct Frame {
+    T node;
+    const Set* successors;
+    typename Set::const_iterator next;
+    unsigned roots;
+  };
+  std::vector<Frame> path;
+  auto enter = [&](T node) {
+    numbers[node] = static_cast<int>(counter);
+    low[node] = counter;
+    ++counter;
+    stack.push(node);
+    visited.insert(node);
+    const Set& next = successors(node);
+    path.push_back(Frame{node, &next, next.begin(), 0});
+  };
+  enter(start);
+  unsigned roots = 0;
+  while (!path.empty()) {
+    Frame& frame = path.back();
+    if (frame.next != frame.successors->end()) {
+      const T successor = *frame.next++;
+      if (numbers[successor] < 0) {
+        enter(successor);
+      } else if (visited.count(successor) != 0) {
+        low[frame.node] = std::min(low[frame.node], low[successor]);
+      }
+      continue;
+    }
+    const T node = frame.node;
+    unsigned found = frame.roots;
+    path.pop_back();
+    const unsigned nodeLow = low[node];
+    if (nodeLow == static_cast<unsigned>(numbers[node])) {
+      ++found;
+      while (!stack.empty() && low[stack.top()] == nodeLow) {
+        stack.pop();
+      }
+    }
+    if (path.empty()) {
+      roots = found;
+    } else {
+      Frame& parent = path.back();
+      parent.roots += found;
+      low[parent.node] = std::min(low[parent.node], nodeLow);
+    }
+  }
+  return roots;
+}
+
+} // namespace detail
+
+/// Tarjan's depth-first search from a node over the postsets: numbers the nodes it reaches, gives
+/// them their low values and returns the number of roots of strongly connected components found.
+/// The caller enters every node with the number -1 and sets the counter to 0 before the first call.
+/// The search does not recurse, so its depth is not bounded by the call stack.
+template <typename T>
+unsigned dfsTarjan(T node, std::stack<T>& stack, std::set<T>& visited, unsigned& counter,
+                   std::map<T, int>& numbers, std::map<T, unsigned>& low) {
+  auto postset = [](T n) -> const auto& { return n->getPostset(); };
+  return detail::tarjanSearch(node, postset, stack, visited, counter, numbers, low);
+}
+
+extern template unsigned dfsTarjan<Node*>(Node*, std::stack<Node*>&, std::set<Node*>&, unsigned&,
+                                           std::map<Node*, int>&, std::map<Node*, unsigned>&);
+
+} // namespace util
+
+/// A Petri net or open net: owns its places, transitions, arcs, interface and final condition.
+class PetriNet {
+  friend class util::ComponentObserver;
+  friend struct io::util::NetAccess;
+
+public:
+  class ReductionCache;
+
+  /// How an automaton becomes a net.
+  enum AutomatonConverter { PETRIFY = 0, GENET = 1, STATEMACHINE = 2 };
+
+  PetriNet();
+  /// A deep copy; it takes the default synthesis settings.
+  PetriNet(const PetriNet& net);
+  virtual ~PetriNet();
+  /// Makes this net a deep copy of the other; self-assignment changes nothing.
+  PetriNet& operator=(const PetriNet& net);
+
+  const std::set<Node*>& getNodes() const;
+  const std::set<Place*>& getPlaces() const;
+  const std::set<Transition*>& getTransitions() const;
+  const std::set<Transition*>& getSynchronizedTransitions() const;
+  const std::set<Arc*>& getArcs() const;
+  const std::set<std::string>& getRoles() const;
+  unsigned int getWarnings() const;
+  void setWarnings(unsigned int warnings);
+  Interface& getInterface();
+  Condition& getFinalCondition();
+  const Condition& getFinalCondition() const;
+
+  /// A new place; an empty name gets the next free "p" name.
+  Place& createPlace(const std::string& name = "", unsigned int tokens = 0, unsigned int capacity = 0);
+  /// A new internal transition; an empty name gets the next free "t" name.
+  Transition& createTransition(const std::string& name = "");
+  /// A copy of a transition of another net (names prefixed, no labels and arcs).
+  Transition& createTransition(const Transition& transition, const std::string& prefix);
+  /// A new arc; nothing is tested.
+  Arc& createArc(Node& source, Node& target, unsigned int weight = 1);
+  Label& createInputLabel(const std::string& name, const std::string& port = "");
+  Label& createOutputLabel(const std::string& name, const std::string& port = "");
+  Label& createSynchronizeLabel(const std::string& name, const std::string& port = "");
+  Label& createInputLabel(const std::string& name, Port& port);
+  Label& createOutputLabel(const std::string& name, Port& port);
+  Label& createSynchronizeLabel(const std::string& name, Port& port);
+  Port& createPort(const std::string& name);
+  /// The base followed by the smallest positive number that is not a node name.
+  std::string getUniqueNodeName(const std::string& base) const;
+
+  Node* findNode(const std::string& name) const;
+  Place* findPlace(const std::string& name) const;
+  Transition* findTransition(const std::string& name) const;
+  bool containsNode(const std::string& name) const;
+  bool containsNode(const Node& node) const;
+  /// The arc from source to target, or null.
+  Arc* findArc(const Node& source, const Node& target) const;
+
+  void deleteArc(Arc& arc);
+  /// Removes the place's propositions from the final condition, then the place and its arcs.
+  void deletePlace(Place& place);
+  void deleteTransition(Transition& transition);
+  /// Empties the net.
+  void clear();
+
+  void addRole(const std::string& role);
+  void addRoles(const std::set<std::string>& roles);
+  bool isRoleSpecified(const std::string& role) const;
+  /// The stream's meta information for the key, else the net's, else the default.
+  std::string getMetaInformation(std::ios_base& stream, io::MetaInformation key,
+                                 const std::string& defaultValue = "") const;
+
+  static void setPetrify(const std::string& path);
+  static void setGenet(const std::string& path);
+
+  /// Copies ports, labels, transitions, places and arcs of the net, prefixing node names.
+  std::map<const Place*, const Place*> copyStructure(const PetriNet& net, const std::string& prefix = "");
+  /// Copies the places of the net, prefixing their names.
+  std::map<const Place*, const Place*> copyPlaces(const PetriNet& net, const std::string& prefix = "");
+  /// Replaces the constraint labels, keyed by this net's transitions of the same names.
+  void setConstraintLabels(const std::map<Transition*, std::set<std::string>>& labels);
+  PetriNet& prefixNames(const std::string& prefix);
+  PetriNet& prefixLabelNames(const std::string& prefix);
+  PetriNet& prefixNodeNames(const std::string& prefix);
+  /// Names every node "p" followed by a running number, in node-set order.
+  void canonicalNames();
+  /// Swaps input and output labels.
+  void mirror();
+
+  // Net algebra: composition, product, normalization, workflow and free-choice tests.
+
+  /// A net without transitions and arcs whose interface is the composition of the two interfaces
+  /// (which stay untouched); its only places are those of matched input/output label pairs, its
+  /// final condition is true. The three containers, passed empty, tell what became of each label.
+  PetriNet(const Interface& firstInterface, const Interface& secondInterface,
+           std::map<Label*, Label*>& label2label, std::map<Label*, Place*>& label2place,
+           std::set<Label*>& commonLabels);
+  /// Replaces this net by its composition with the other net along their interfaces. The prefixes
+  /// go before the node names of this net and of the other net; the second also joins the names of
+  /// the two transitions in a fused transition. Every node, arc, port and label is a new object.
+  void compose(const PetriNet& otherNet, const std::string& prefix, const std::string& netPrefix);
+  /// Turns this net into its product with a constraint net: node names of this net get prefix and
+  /// ".", copies from the constraint net get netPrefix and ".". Throws exception::InputError, before
+  /// any change, when a constraint label names no transition of this net.
+  void produce(const PetriNet& otherNet, const std::string& prefix, const std::string& netPrefix);
+  /// For each transition of the other net with constraint labels, the transitions of this net that
+  /// they name; a name that is no transition of this net throws exception::InputError.
+  std::map<Transition*, std::set<Transition*>> translateConstraintLabels(const PetriNet& otherNet);
+  /// Gives the target transition a copy of every arc of the source transition, the place end mapped
+  /// through the place map when one is given.
+  void createArcs(Transition& targetTransition, Transition& sourceTransition,
+                  const std::map<const Place*, const Place*>* placeMap);
+  /// Whether every transition carries no label or exactly one label with multiplicity 1.
+  bool isNormal() const;
+  /// Moves every input and output label of a transition that is not normal to a transition of its
+  /// own, joined to the former carriers by a buffer place and a capacity place.
+  void normalize_classical();
+  /// The same as normalize_classical.
+  void normalize_rules();
+  /// Normalizes the net and maps every transition to the name of its label, or "TAU".
+  std::map<Transition*, std::string> normalize();
+  /// Whether the net has one source place and one sink place and, once the sink leads back to the
+  /// source, every node lies in one strongly connected component. Leaves the net unchanged.
+  bool isWorkflow();
+  /// Whether the presets of any two transitions are equal or disjoint.
+  bool isFreeChoice() const;
+
+  static std::string pathToPetrify_;
+  static std::string pathToGenet_;
+
+private:
+  void deleteNode(Node& node);
+  void forgetName(const std::string& name);
+  void copyFrom(const PetriNet& net);
+
+  util::ComponentObserver observer_;
+  std::set<Node*> nodes_;
+  std::map<std::string, Node*> nodesByName_;
+  std::set<Place*> places_;
+  std::set<Transition*> transitions_;
+  std::set<Transition*> synchronizedTransitions_;
+  std::set<Arc*> arcs_;
+  std::set<std::string> roles_;
+  std::map<io::MetaInformation, std::string> meta_;
+  std::map<Transition*, std::set<std::string>> constraintLabels_;
+  unsigned int warnings_;
+  ReductionCache* reductionCache_;
+  unsigned char capacity_;
+  AutomatonConverter converter_;
+  /// Per base of getUniqueNodeName: a number below which every base+number is taken. Declared
+  /// before the interface, whose composing constructor already creates places in this net.
+  mutable std::map<std::string, int> uniqueNameHints_;
+  Interface interface_;
+  Condition finalCondition_;
+};
+
+} // namespace vondrel

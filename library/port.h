@@ -1,0 +1,82 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace vondrel {
+
+class PetriNet;
+class Transition;
+class Place;
+class Port;
+
+/// An interface label: its name, its type, its port and the transitions that carry it.
+class Label {
+public:
+  enum Type { INPUT = 0, OUTPUT = 1, SYNCHRONOUS = 2 };
+
+  Label(PetriNet& net, Port& port, const std::string& name, Type type);
+  /// Detaches the label from every transition that carries it.
+  virtual ~Label();
+
+  const std::string& getName() const;
+  Type getType() const;
+  const std::set<Transition*>& getTransitions() const;
+  PetriNet& getPetriNet() const;
+  Port& getPort() const;
+
+  void addTransition(Transition& transition);
+  void removeTransition(Transition& transition);
+  /// Swaps input and output; a synchronous label stays.
+  void mirror();
+  void prefix(const std::string& prefix);
+
+private:
+  PetriNet& net_;
+  Port& port_;
+  std::string name_;
+  Type type_;
+  std::set<Transition*> transitions_;
+};
+
+/// A named group of labels; owns its labels.
+class Port {
+public:
+  Port(PetriNet& net, const std::string& name);
+  /// Composes two ports (see the composition of interfaces).
+  Port(PetriNet& net, const Port& first, const Port& second, std::map<Label*, Label*>& label2label,
+       std::map<Label*, Place*>& label2place, std::set<Label*>& commonLabels);
+  virtual ~Port();
+
+  const std::string& getName() const;
+  PetriNet& getPetriNet() const;
+  const std::set<Label*>& getInputLabels() const;
+  const std::set<Label*>& getOutputLabels() const;
+  const std::set<Label*>& getSynchronousLabels() const;
+  const std::set<Label*>& getAllLabels() const;
+
+  bool isEmpty() const;
+  Label& addInputLabel(const std::string& name);
+  Label& addOutputLabel(const std::string& name);
+  Label& addSynchronousLabel(const std::string& name);
+  Label& addLabel(const std::string& name, Label::Type type);
+  /// Files a label constructed for this port; the port takes ownership.
+  Label& addLabel(Label& label);
+  /// Removes and deletes the first label of that name in pointer order, if any.
+  void removeLabel(const std::string& name);
+  /// The first label of that name in pointer order, or null.
+  Label* findLabel(const std::string& name) const;
+  void mirror();
+  void prefixLabels(const std::string& prefix);
+
+private:
+  PetriNet& net_;
+  std::string name_;
+  std::set<Label*> inputLabels_;
+  std::set<Label*> outputLabels_;
+  std::set<Label*> synchronousLabels_;
+  std::set<Label*> allLabels_;
+};
+
+} // namespace vondrel

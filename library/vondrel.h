@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "component.h"
+#include "condition.h"
+#include "exception.h"
+#include "formula.h"
+#include "interface.h"
+#include "io-format.h"
+#include "marking.h"
+#include "myio.h"
+#include "petrinet.h"
+#include "port.h"
+#include "verbose.h"
+
+namespace vondrel {
+
+/// "Vondrel 4.02-unreleased", a line feed and the project's web address.
+std::string version();
+
+} // namespace vondrel
+
+/// Marks the library's presence; exported under this plain name. Returns 0.
+extern "C" int libvondrel_is_present();

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include "invariants.h"
+#include "petrinet.h"
+
+using namespace vondrel;
+using vondrel::testing::netInvariantsHold;
+
+TEST(Interface, NewInterfaceHasOnlyTheEmptyDefaultPort) {
+  PetriNet net;
+  Interface& interface = net.getInterface();
+  EXPECT_TRUE(interface.isEmpty());
+  ASSERT_NE(interface.getPort(""), nullptr);
+  EXPECT_TRUE(interface.getInputLabels("").empty());
+  EXPECT_TRUE(interface.getOutputLabels("").empty());
+  EXPECT_TRUE(interface.getSynchronousLabels("").empty());
+  EXPECT_TRUE(interface.getAsynchronousLabels("").empty());
+}
+
+TEST(Interface, Emptiness) {
+  PetriNet withPort;
+  withPort.createPort("a");
+  EXPECT_FALSE(withPort.getInterface().isEmpty());
+  PetriNet withLabel;
+  withLabel.createOutputLabel("x", "");
+  EXPECT_FALSE(withLabel.getInterface().isEmpty());
+}
+
+TEST(Interface, LabelQueriesByPortName) {
+  PetriNet net;
+  net.createPort("a");
+  Label& x = net.createInputLabel("x", "");
+  Label& y = net.createInputLabel("y", "a");
+  Label& z = net.createOutputLabel("z", "a");
+  Interface& interface = net.getInterface();
+  EXPECT_EQ(interface.getInputLabels(""), (std::set<Label*>{&x, &y}));
+  EXPECT_EQ(interface.getInputLabels("a"), std::set<Label*>{&y});
+  EXPECT_EQ(interface.getAsynchronousLabels("a"), (std::set<Label*>{&y, &z}));
+  EXPECT_EQ(interface.getAsynchronousLabels(*interface.getPort("a")), (std::set<Label*>{&y, &z}));
+  EXPECT_TRUE(interface.getInputLabels("nowhere").empty());
+  EXPECT_EQ(interface.getPorts().size(), 2u);
+}
+
+TEST(Interface, FindLabelVisitsPortsInNameOrder) {
+  PetriNet net;
+  net.createPort("a");
+  Label& inA = net.createInputLabel("m", "a");
+  EXPECT_EQ(net.getInterface().findLabel("m"), &inA);
+  Label& inDefault = net.createOutputLabel("m", "");
+  EXPECT_EQ(net.getInterface().findLabel("m"), &inDefault);
+  EXPECT_EQ(net.getInterface().findLabel("none"), nullptr);
+}
+
+TEST(Port, DuplicateNamesAreDistinctLabels) {
+  PetriNet net;
+  Port& port = *net.getInterface().getPort("");
+  Label& first = port.addInputLabel("m");
+  Label& second = port.addInputLabel("m");
+  ASSERT_NE(&first, &second);
+  Label* earlier = std::min(&first, &second);
+  Label* later = std::max(&first, &second);
+  EXPECT_EQ(port.findLabel("m"), earlier);
+  port.removeLabel("m");
+  EXPECT_EQ(port.getAllLabels(), std::set<Label*>{later});
+  EXPECT_EQ(port.getInputLabels(), std::set<Label*>{later});
+  port.removeLabel("nothing");
+  EXPECT_EQ(port.getAllLabels().size(), 1u);
+}
+
+TEST(Port, RemovingALabelDetachesItFromItsTransitions) {
+  PetriNet net;
+  Transition& t = net.createTransition("t");
+  Transition& u = net.createTransition("u");
+  Label& a = net.createInputLabel("a", "");
+  t.addLabel(a, 1);
+  u.addLabel(a, 1);
+  net.getInterface().getPort("")->removeLabel("a");
+  EXPECT_TRUE(t.getLabels().empty());
+  EXPECT_TRUE(u.getLabels().empty());
+  EXPECT_EQ(t.getType(), Transition::INPUT); // types are left as they are
+}
+
+TEST(Port, MirrorSwapsInputAndOutput) {
+  PetriNet net;
+  Port& port = *net.getInterface().getPort("");
+  Label& x = port.addInputLabel("x");
+  Label& y = port.addOutputLabel("y");
+  Label& z = port.addSynchronousLabel("z");
+  port.mirror();
+  EXPECT_EQ(port.getInputLabels(), std::set<Label*>{&y});
+  EXPECT_EQ(port.getOutputLabels(), std::set<Label*>{&x});
+  EXPECT_EQ(y.getType(), Label::INPUT);
+  EXPECT_EQ(x.getType(), Label::OUTPUT);
+  EXPECT_EQ(z.getType(), Label::SYNCHRONOUS);
+  EXPECT_EQ(port.getSynchronousLabels(), std::set<Label*>{&z});
+  port.mirror();
+  EXPECT_EQ(port.getInputLabels(), std::set<Label*>{&x});
+  EXPECT_EQ(x.getType(), Label::INPUT);
+  EXPECT_EQ(y.getType(), Label::OUTPUT);
+}
+
+TEST(Port, PrefixLabels) {
+  PetriNet net;
+  Port& port = *net.getInterface().getPort("");
+  Label& a = port.addInputLabel("a");
+  Label& b = port.addSynchronousLabel("b");
+  port.prefixLabels("p_");
+  EXPECT_EQ(a.getName(), "p_a");
+  EXPECT_EQ(b.getName(), "p_b");
+}
+
+TEST(Interface, ClearLeavesAFreshDefaultPort) {
+  PetriNet net;
+  Transition& t = net.createTransition("t");
+  net.createPort("a");
+  net.createPort("b");
+  t.addLabel(net.createInputLabel("x", "a"), 1);
+  t.addLabel(net.createSynchronizeLabel("s", ""), 1);
+  net.getInterface().clear();
+  ASSERT_EQ(net.getInterface().getPorts().size(), 1u);
+  EXPECT_EQ(net.getInterface().getPorts().begin()->first, "");
+  EXPECT_TRUE(net.getInterface().getPort("")->isEmpty());
+  EXPECT_TRUE(t.getLabels().empty());
+  EXPECT_TRUE(net.getSynchronizedTransitions().empty());
+}
+
+TEST(Interface, AddingAPortTwiceReplacesTheFormerPortCleanly) {
+  PetriNet net;
+  Transition& t = net.createTransition("t");
+  net.createPort("a");
+  Label& old = net.createInputLabel("x", "a");
+  t.addLabel(old, 1);
+  Port& replacement = net.createPort("a");
+  EXPECT_EQ(net.getInterface().getPort("a"), &replacement);
+  EXPECT_TRUE(replacement.isEmpty());
+  EXPECT_TRUE(t.getLabels().empty());
+  // The old label went with its port; the transition's type lags until its arcs change.
+  net.createArc(net.createPlace("p", 0, 0), t, 1);
+  EXPECT_TRUE(netInvariantsHold(net));
+}
+
+TEST(Interface, LabelsForAPortThatDoesNotExistCreateIt) {
+  PetriNet net;
+  Label& label = net.createOutputLabel("x", "new");
+  ASSERT_NE(net.getInterface().getPort("new"), nullptr);
+  EXPECT_EQ(&label.getPort(), net.getInterface().getPort("new"));
+}
