@@ -9,6 +9,7 @@
 #include "formula.h"
 #include "interface.h"
 #include "io-format.h"
+#include "parser-owfn-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
 
@@ -203,6 +204,28 @@ std::ostream& operator<<(std::ostream& stream, const Condition& condition) {
   return stream;
 }
 
+const std::string& sortName(const Node* node) {
+  return node->currentName();
+}
+
+const std::string& sortName(const Arc* arc) {
+  return arc->getPlace()->currentName();
+}
+
+std::ostream& operator<<(std::ostream& stream, const State& state) {
+  if (formatOf(stream) == SA) {
+    __sa::output(stream, state);
+  }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Edge& edge) {
+  if (formatOf(stream) == SA) {
+    __sa::output(stream, edge);
+  }
+  return stream;
+}
+
 bool compareContainerElements(const Node* a, const Node* b) {
   return a->currentName() < b->currentName();
 }
@@ -274,6 +297,34 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   default:
     break;
   }
+  return stream;
+}
+
+std::ostream& operator<<(std::ostream& stream, const Automaton& automaton) {
+  switch (util::formatOf(stream)) {
+  case util::STAT:
+    __stat::output(stream, automaton);
+    break;
+  case util::SA:
+    __sa::output(stream, automaton);
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::istream& operator>>(std::istream& stream, PetriNet& net) {
+  switch (util::StreamMetaData<util::Format>::data(stream)) {
+  case util::OWFN:
+    net = parser::owfn::parse(stream);
+    break;
+  default:
+    // No net reader for this format (or none selected): the net and the stream stay as they are.
+    return stream;
+  }
+  // Only a successful read gets here, so a failed one leaves the net's meta information too.
+  net.meta_ = util::StreamMetaData<util::MetaMap>::data(stream);
   return stream;
 }
 

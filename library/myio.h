@@ -7,8 +7,12 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "component.h"
 
 namespace vondrel {
 
@@ -208,6 +212,10 @@ std::ostream& operator<<(std::ostream& stream, const Node& node);
 std::ostream& operator<<(std::ostream& stream, const formula::Formula& formula);
 /// The condition's formula.
 std::ostream& operator<<(std::ostream& stream, const Condition& condition);
+/// An automaton state with its outgoing edges; only the sa format writes it.
+std::ostream& operator<<(std::ostream& stream, const State& state);
+/// An automaton edge; only the sa format writes it.
+std::ostream& operator<<(std::ostream& stream, const Edge& edge);
 
 /// Sort orders of container output: true when the first element goes before the second.
 /// Nodes, places and transitions go by name, arcs by the name of their place, texts in string
@@ -257,30 +265,73 @@ template <typename T> std::ostream& outputContainerElement(std::ostream& stream,
   return stream << *element;
 }
 
-/// Writes the elements in vector order, joined by the stream's delimiter. The delimiter is copied
-/// first, so elements that change the stream's delimiter (nested lists) keep this list's separator.
-template <typename T> std::ostream& operator<<(std::ostream& stream, const std::vector<T>& elements) {
-  if (elements.empty()) {
+/// Writes the elements of a range joined by the stream's delimiter. The delimiter is copied first,
+/// so elements that change the stream's delimiter (nested lists) keep this list's separator.
+template <typename Iterator>
+std::ostream& outputContainerRange(std::ostream& stream, Iterator first, Iterator last) {
+  if (first == last) {
     return stream;
   }
   const std::string delimiter = StreamMetaData<Delim>::data(stream).delim;
-  auto element = elements.begin();
-  outputContainerElement(stream, *element);
-  for (++element; element != elements.end(); ++element) {
+  outputContainerElement(stream, *first);
+  for (++first; first != last; ++first) {
     stream << delimiter;
-    outputContainerElement(stream, *element);
+    outputContainerElement(stream, *first);
   }
   return stream;
 }
 
+/// Writes the elements in vector order, joined by the stream's delimiter.
+template <typename T> std::ostream& operator<<(std::ostream& stream, const std::vector<T>& elements) {
+  return outputContainerRange(stream, elements.begin(), elements.end());
+}
+
+/// The name by which container output sorts an element, in the order of compareContainerElements:
+/// a node's current name, the name of an arc's place, a text itself.
+const std::string& sortName(const Node* node);
+const std::string& sortName(const Arc* arc);
+inline const std::string& sortName(const std::string& text) {
+  return text;
+}
+
+template <typename T, typename = void> struct HasSortName : std::false_type {};
+template <typename T>
+struct HasSortName<T, std::void_t<decltype(sortName(std::declval<const T&>()))>> : std::true_type {};
+
 /// Writes the elements sorted by compareContainerElements, joined by the stream's delimiter.
+/// Elements without an order, and lists too short to sort, are written straight from the set.
+/// Elements ordered by a name are sorted on views of their names taken once, which gives the same
+/// order without reaching into every element at each comparison.
 template <typename T> std::ostream& operator<<(std::ostream& stream, const std::set<T>& elements) {
-  std::vector<T> sorted(elements.begin(), elements.end());
   if constexpr (ElementOrder<T>::defined) {
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const T& a, const T& b) { return compareContainerElements(a, b); });
+    if (elements.size() > 1) {
+      std::vector<T> sorted;
+      sorted.reserve(elements.size());
+      if constexpr (HasSortName<T>::value) {
+        std::vector<std::pair<std::string_view, T>> keyed;
+        keyed.reserve(elements.size());
+        for (const T& element : elements) {
+          const std::string& name = sortName(element);
+          keyed.emplace_back(std::string_view(name.data(), name.size()), element);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const std::pair<std::string_view, T>& a, const std::pair<std::string_view, T>& b) {
+                           return a.first < b.first;
+                         });
+        for (const auto& entry : keyed) {
+          sorted.push_back(entry.second);
+        }
+      } else {
+        for (const T& element : elements) {
+          sorted.push_back(element);
+        }
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const T& a, const T& b) { return compareContainerElements(a, b); });
+      }
+      return stream << sorted;
+    }
   }
-  return stream << sorted;
+  return outputContainerRange(stream, elements.begin(), elements.end());
 }
 
 /// Writes one group per distinct key, in ascending key order, each with all places of its key.
@@ -307,6 +358,14 @@ std::set<Place*> filterMarkedPlaces(const std::set<Place*>& places);
 
 /// Writes the net in the stream's selected format; nothing when that format has no net writer.
 std::ostream& operator<<(std::ostream& stream, const PetriNet& net);
+
+/// Writes the automaton in the stream's selected format (stat or sa); nothing for other formats.
+std::ostream& operator<<(std::ostream& stream, const Automaton& automaton);
+
+/// Reads one net with the reader of the stream's selected format, to the end of the stream, and
+/// gives it the stream's meta information; nothing happens when that format has no net reader.
+/// A syntax or rule error leaves as exception::InputError and leaves the net unchanged.
+std::istream& operator>>(std::istream& stream, PetriNet& net);
 
 /// Error printers: one line each, without a line feed.
 std::ostream& operator<<(std::ostream& stream, const exception::Error& error);

@@ -10,6 +10,7 @@
 #include "io-format.h"
 #include "marking.h"
 #include "myio.h"
+#include "petrinet-reduction.h"
 #include "petrinet.h"
 #include "port.h"
 #include "verbose.h"

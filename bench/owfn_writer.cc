@@ -1,0 +1,85 @@
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "formula.h"
+#include "io-format.h"
+#include "myio.h"
+#include "petrinet.h"
+
+using namespace vondrel;
+
+namespace {
+
+/// A stream buffer that counts and drops what it is given, so that only the writer is measured.
+class CountingBuffer : public std::streambuf {
+public:
+  std::size_t count() const { return count_; }
+
+protected:
+  int_type overflow(int_type c) override {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      ++count_;
+    }
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize n) override {
+    count_ += static_cast<std::size_t>(n);
+    return n;
+  }
+
+private:
+  std::size_t count_ = 0;
+};
+
+/// A ring of n places and n transitions with weights, tokens, capacities, costs, roles and labels,
+/// and a final condition that mentions every place and forces all but one to be empty.
+void buildNet(PetriNet& net, int64_t n) {
+  std::vector<Place*> places;
+  places.reserve(static_cast<std::size_t>(n));
+  for (int64_t i = 0; i < n; ++i) {
+    places.push_back(&net.createPlace("p" + std::to_string(i), i % 3 == 0 ? 1 : 0, i % 5 == 0 ? 2 : 0));
+  }
+  std::vector<Label*> labels;
+  for (int i = 0; i < 16; ++i) {
+    labels.push_back(i % 2 == 0 ? &net.createInputLabel("in" + std::to_string(i))
+                                : &net.createOutputLabel("out" + std::to_string(i)));
+  }
+  for (int64_t i = 0; i < n; ++i) {
+    Transition& t = net.createTransition("t" + std::to_string(i));
+    net.createArc(*places[static_cast<std::size_t>(i)], t, 1);
+    net.createArc(t, *places[static_cast<std::size_t>((i + 1) % n)], i % 4 == 0 ? 2 : 1);
+    if (i % 10 == 0) {
+      t.addLabel(*labels[static_cast<std::size_t>(i % 16)], 1);
+      t.setCost(static_cast<int>(i % 7));
+      t.addRole("r" + std::to_string(i % 3));
+    }
+  }
+  net.getFinalCondition() = (*places[0] == 1u);
+  net.getFinalCondition().allOtherPlacesEmpty(net);
+}
+
+void WriteOwfn(benchmark::State& state) {
+  PetriNet net;
+  buildNet(net, state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    CountingBuffer buffer;
+    std::ostream stream(&buffer);
+    stream << io::owfn;
+    io::operator<<(stream, net);
+    bytes = buffer.count();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.SetItemsProcessed(state.iterations() * 2 * state.range(0));
+  state.counters["ns_per_node"] = benchmark::Counter(
+      static_cast<double>(2 * state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(WriteOwfn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace

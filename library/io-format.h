@@ -1,0 +1,97 @@
+#pragma once
+
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace vondrel {
+
+class PetriNet;
+class Interface;
+class Port;
+class Label;
+class Node;
+class Place;
+class Transition;
+class Arc;
+class Automaton;
+class State;
+class Edge;
+
+namespace formula {
+class Negation;
+class Conjunction;
+class Disjunction;
+class FormulaTrue;
+class FormulaFalse;
+class FormulaEqual;
+class FormulaNotEqual;
+class FormulaGreater;
+class FormulaGreaterEqual;
+class FormulaLess;
+class FormulaLessEqual;
+} // namespace formula
+
+namespace io {
+
+/// The owfn writer: the open net in the owfn text form, and its parts.
+namespace __owfn {
+
+/// The whole net: header, interface, places, roles, initial marking, final condition, transitions.
+std::ostream& output(std::ostream& stream, const PetriNet& net);
+/// The INTERFACE section, with PORT blocks when the net has ports besides the default port.
+std::ostream& output(std::ostream& stream, const Interface& interface);
+/// One PORT block.
+std::ostream& output(std::ostream& stream, const Port& port);
+/// One TRANSITION block.
+std::ostream& output(std::ostream& stream, const Transition& transition);
+/// The place name, with its token count in the marking mode.
+std::ostream& output(std::ostream& stream, const Place& place);
+/// The name of the arc's place, with its weight above 1.
+std::ostream& output(std::ostream& stream, const Arc& arc);
+/// The label name.
+std::ostream& output(std::ostream& stream, const Label& label);
+/// One capacity group of the PLACE section.
+std::ostream& output(std::ostream& stream, const std::pair<unsigned, std::set<Place*>>& group);
+/// A name followed by its places.
+std::ostream& output(std::ostream& stream, const std::pair<std::string, std::set<Place*>>& group);
+
+std::ostream& output(std::ostream& stream, const formula::Negation& formula);
+std::ostream& output(std::ostream& stream, const formula::Conjunction& formula);
+std::ostream& output(std::ostream& stream, const formula::Disjunction& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaTrue& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaFalse& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula);
+
+} // namespace __owfn
+
+/// The stat writer: one line of size figures.
+namespace __stat {
+
+/// "|P|= ", "|P_in|= ", "|P_out|= ", "|T|= " and "|F|= " with their figures, without a line feed.
+std::ostream& output(std::ostream& stream, const PetriNet& net);
+/// "|Q|= " with the number of states and "|E|= " with the number of edges, without a line feed.
+std::ostream& output(std::ostream& stream, const Automaton& automaton);
+
+} // namespace __stat
+
+/// The sa writer: a service automaton as its label lists and its states with their edges.
+namespace __sa {
+
+/// The INTERFACE lists and the NODES section with every state in the automaton's order.
+std::ostream& output(std::ostream& stream, const Automaton& automaton);
+/// The state's number, its annotation and its outgoing edges.
+std::ostream& output(std::ostream& stream, const State& state);
+/// The edge's label and the number of its destination.
+std::ostream& output(std::ostream& stream, const Edge& edge);
+
+} // namespace __sa
+
+} // namespace io
+} // namespace vondrel
