@@ -69,21 +69,8 @@ void collectConjunctionEmptyPlaces(const Conjunction& conjunction, std::set<cons
     if (const auto* inner = dynamic_cast<const Conjunction*>(child)) {
       collectConjunctionEmptyPlaces(*inner, places);
     } else if (const auto* proposition = dynamic_cast<const Proposition*>(child)) {
-      const unsigned tokens = proposition->getTokens();
-      switch (proposition->getType()) {
-      case Formula::FORMULA_EQUAL:
-      case Formula::FORMULA_LESS_EQUAL:
-        if (tokens == 0) {
-          places.insert(&proposition->getPlace());
-        }
-        break;
-      case Formula::FORMULA_LESS:
-        if (tokens <= 1) {
-          places.insert(&proposition->getPlace());
-        }
-        break;
-      default:
-        break;
+      if (proposition->forcesPlaceEmpty()) {
+        places.insert(&proposition->getPlace());
       }
     } else {
       const std::set<const Place*> own = child->getEmptyPlaces();
@@ -408,6 +395,40 @@ Operator::PlaceIndex& Operator::placeIndex() const {
 
 const std::set<const Formula*>& Operator::getChildren() const { return children_; }
 
+template <typename Result, typename Rewrite> Formula* Operator::rewrittenChildren(Rewrite rewrite) const {
+  std::unique_ptr<Result> result(new Result());
+  for (const Formula* child : children_) {
+    result->adopt(rewrite(child));
+  }
+  return result.release();
+}
+
+template <typename Same> void Operator::dropNeutralAndLift(Type neutral) {
+  // Only the children present at the start are visited; lifted grandchildren are copies of the
+  // children of an operator that was simplified when it was copied.
+  index_.reset();
+  std::vector<std::unique_ptr<const Formula>> lifted;
+  for (auto child = children_.begin(); child != children_.end();) {
+    const Formula* formula = *child;
+    if (formula->getType() == neutral) {
+      child = children_.erase(child);
+      delete formula;
+    } else if (const auto* inner = dynamic_cast<const Same*>(formula)) {
+      for (const Formula* grandchild : inner->children_) {
+        lifted.emplace_back(grandchild->clone(nullptr));
+      }
+      child = children_.erase(child);
+      delete formula;
+    } else {
+      ++child;
+    }
+  }
+  for (auto& formula : lifted) {
+    children_.insert(formula.get());
+    formula.release();
+  }
+}
+
 bool Operator::removePlace(const Place& place) {
   if (useIndex()) {
     // Only the propositions on the place and the children that are no propositions can answer
@@ -580,11 +601,7 @@ Interval Conjunction::getPlaceInterval(const Place& place) const {
 Formula::Type Conjunction::getType() const { return CONJUNCTION; }
 
 Formula* Conjunction::removeNegation() const {
-  std::unique_ptr<Conjunction> result(new Conjunction());
-  for (const Formula* child : children_) {
-    result->adopt(child->removeNegation());
-  }
-  return result.release();
+  return rewrittenChildren<Conjunction>([](const Formula* child) { return child->removeNegation(); });
 }
 
 Formula* Conjunction::negate() const {
@@ -643,46 +660,14 @@ Formula* Conjunction::dnf() const {
 }
 
 Formula* Conjunction::evaluatePlace(const Place& place) const {
-  std::unique_ptr<Conjunction> result(new Conjunction());
-  for (const Formula* child : children_) {
-    result->adopt(child->evaluatePlace(place));
-  }
-  return result.release();
+  return rewrittenChildren<Conjunction>([&](const Formula* child) { return child->evaluatePlace(place); });
 }
 
 Formula* Conjunction::replacePlace(const Place& place, const Place& replacement) const {
-  std::unique_ptr<Conjunction> result(new Conjunction());
-  for (const Formula* child : children_) {
-    result->adopt(child->replacePlace(place, replacement));
-  }
-  return result.release();
+  return rewrittenChildren<Conjunction>([&](const Formula* child) { return child->replacePlace(place, replacement); });
 }
 
-void Conjunction::simplifyChildren() {
-  // Only the children present at the start are visited; lifted grandchildren are copies of the
-  // children of an operator that was simplified when it was copied.
-  index_.reset();
-  std::vector<std::unique_ptr<const Formula>> lifted;
-  for (auto child = children_.begin(); child != children_.end();) {
-    const Formula* formula = *child;
-    if (formula->getType() == FORMULA_TRUE) {
-      child = children_.erase(child);
-      delete formula;
-    } else if (const auto* inner = dynamic_cast<const Conjunction*>(formula)) {
-      for (const Formula* grandchild : inner->children_) {
-        lifted.emplace_back(grandchild->clone(nullptr));
-      }
-      child = children_.erase(child);
-      delete formula;
-    } else {
-      ++child;
-    }
-  }
-  for (auto& formula : lifted) {
-    children_.insert(formula.get());
-    formula.release();
-  }
-}
+void Conjunction::simplifyChildren() { dropNeutralAndLift<Conjunction>(FORMULA_TRUE); }
 
 // Disjunction
 
@@ -782,44 +767,14 @@ Formula* Disjunction::dnf() const {
 }
 
 Formula* Disjunction::evaluatePlace(const Place& place) const {
-  std::unique_ptr<Disjunction> result(new Disjunction());
-  for (const Formula* child : children_) {
-    result->adopt(child->evaluatePlace(place));
-  }
-  return result.release();
+  return rewrittenChildren<Disjunction>([&](const Formula* child) { return child->evaluatePlace(place); });
 }
 
 Formula* Disjunction::replacePlace(const Place& place, const Place& replacement) const {
-  std::unique_ptr<Disjunction> result(new Disjunction());
-  for (const Formula* child : children_) {
-    result->adopt(child->replacePlace(place, replacement));
-  }
-  return result.release();
+  return rewrittenChildren<Disjunction>([&](const Formula* child) { return child->replacePlace(place, replacement); });
 }
 
-void Disjunction::simplifyChildren() {
-  index_.reset();
-  std::vector<std::unique_ptr<const Formula>> lifted;
-  for (auto child = children_.begin(); child != children_.end();) {
-    const Formula* formula = *child;
-    if (formula->getType() == FORMULA_FALSE) {
-      child = children_.erase(child);
-      delete formula;
-    } else if (const auto* inner = dynamic_cast<const Disjunction*>(formula)) {
-      for (const Formula* grandchild : inner->children_) {
-        lifted.emplace_back(grandchild->clone(nullptr));
-      }
-      child = children_.erase(child);
-      delete formula;
-    } else {
-      ++child;
-    }
-  }
-  for (auto& formula : lifted) {
-    children_.insert(formula.get());
-    formula.release();
-  }
-}
+void Disjunction::simplifyChildren() { dropNeutralAndLift<Disjunction>(FORMULA_FALSE); }
 
 // Proposition
 
@@ -829,7 +784,69 @@ Proposition::Proposition(const Place& place, unsigned tokens,
 
 bool Proposition::removePlace(const Place& place) { return place_ == &place; }
 
+bool Proposition::isSatisfied(const Marking& marking) const { return holds(marking[*place_]); }
+
 std::set<const Place*> Proposition::getPlaces() const { return {place_}; }
+
+std::set<const Place*> Proposition::getEmptyPlaces() const {
+  if (forcesPlaceEmpty()) {
+    return {place_};
+  }
+  return {};
+}
+
+Interval Proposition::getPlaceInterval(const Place& place) const {
+  return &place == place_ ? propositionInterval(getType(), tokens_) : Interval(0, -2);
+}
+
+Formula* Proposition::evaluatePlace(const Place& place) const {
+  if (&place != place_) {
+    return clone(nullptr);
+  }
+  if (holds(place.getTokenCount())) {
+    return new FormulaTrue();
+  }
+  return new FormulaFalse();
+}
+
+Formula* Proposition::replacePlace(const Place& place, const Place& replacement) const {
+  auto* copy = static_cast<Proposition*>(clone(nullptr));
+  if (place_ == &place) {
+    copy->place_ = &replacement;
+  }
+  return copy;
+}
+
+bool Proposition::holds(unsigned count) const {
+  switch (getType()) {
+  case FORMULA_EQUAL:
+    return count == tokens_;
+  case FORMULA_NOT_EQUAL:
+    return count != tokens_;
+  case FORMULA_GREATER:
+    return count > tokens_;
+  case FORMULA_GREATER_EQUAL:
+    return count >= tokens_;
+  case FORMULA_LESS:
+    return count < tokens_;
+  case FORMULA_LESS_EQUAL:
+    return count <= tokens_;
+  default:
+    return false;
+  }
+}
+
+bool Proposition::forcesPlaceEmpty() const {
+  switch (getType()) {
+  case FORMULA_EQUAL:
+  case FORMULA_LESS_EQUAL:
+    return tokens_ == 0;
+  case FORMULA_LESS:
+    return tokens_ <= 1;
+  default:
+    return false;
+  }
+}
 
 const Place& Proposition::getPlace() const { return *place_; }
 
@@ -841,24 +858,11 @@ FormulaEqual::FormulaEqual(const Place& place, unsigned tokens,
                            const std::map<const Place*, const Place*>* placeMap)
     : Proposition(place, tokens, placeMap) {}
 
-bool FormulaEqual::isSatisfied(const Marking& marking) const { return marking[*place_] == tokens_; }
-
 FormulaEqual* FormulaEqual::clone(const std::map<const Place*, const Place*>* placeMap) const {
   return new FormulaEqual(*place_, tokens_, placeMap);
 }
 
 std::ostream& FormulaEqual::output(std::ostream& stream) const { return io::util::operator<<(stream, *this); }
-
-std::set<const Place*> FormulaEqual::getEmptyPlaces() const {
-  if (tokens_ == 0) {
-    return {place_};
-  }
-  return {};
-}
-
-Interval FormulaEqual::getPlaceInterval(const Place& place) const {
-  return &place == place_ ? propositionInterval(FORMULA_EQUAL, tokens_) : Interval(0, -2);
-}
 
 Formula::Type FormulaEqual::getType() const { return FORMULA_EQUAL; }
 
@@ -867,37 +871,17 @@ Formula* FormulaEqual::negate() const {
   return either.clone(nullptr);
 }
 
-Formula* FormulaEqual::evaluatePlace(const Place& place) const {
-  if (&place != place_) {
-    return clone(nullptr);
-  }
-  if (place.getTokenCount() == tokens_) {
-    return new FormulaTrue();
-  }
-  return new FormulaFalse();
-}
-
-Formula* FormulaEqual::replacePlace(const Place& place, const Place& replacement) const {
-  return new FormulaEqual(&place == place_ ? replacement : *place_, tokens_, nullptr);
-}
-
 // FormulaNotEqual
 
 FormulaNotEqual::FormulaNotEqual(const Place& place, unsigned tokens,
                                  const std::map<const Place*, const Place*>* placeMap)
     : Proposition(place, tokens, placeMap) {}
 
-bool FormulaNotEqual::isSatisfied(const Marking& marking) const { return marking[*place_] != tokens_; }
-
 FormulaNotEqual* FormulaNotEqual::clone(const std::map<const Place*, const Place*>* placeMap) const {
   return new FormulaNotEqual(*place_, tokens_, placeMap);
 }
 
 std::ostream& FormulaNotEqual::output(std::ostream& stream) const { return io::util::operator<<(stream, *this); }
-
-Interval FormulaNotEqual::getPlaceInterval(const Place& place) const {
-  return &place == place_ ? propositionInterval(FORMULA_NOT_EQUAL, tokens_) : Interval(0, -2);
-}
 
 Formula::Type FormulaNotEqual::getType() const { return FORMULA_NOT_EQUAL; }
 
@@ -907,27 +891,11 @@ Formula* FormulaNotEqual::removeNegation() const {
 
 Formula* FormulaNotEqual::negate() const { return new FormulaEqual(*place_, tokens_, nullptr); }
 
-Formula* FormulaNotEqual::evaluatePlace(const Place& place) const {
-  if (&place != place_) {
-    return clone(nullptr);
-  }
-  if (place.getTokenCount() != tokens_) {
-    return new FormulaTrue();
-  }
-  return new FormulaFalse();
-}
-
-Formula* FormulaNotEqual::replacePlace(const Place& place, const Place& replacement) const {
-  return new FormulaNotEqual(&place == place_ ? replacement : *place_, tokens_, nullptr);
-}
-
 // FormulaGreater
 
 FormulaGreater::FormulaGreater(const Place& place, unsigned tokens,
                                const std::map<const Place*, const Place*>* placeMap)
     : Proposition(place, tokens, placeMap) {}
-
-bool FormulaGreater::isSatisfied(const Marking& marking) const { return marking[*place_] > tokens_; }
 
 FormulaGreater* FormulaGreater::clone(const std::map<const Place*, const Place*>* placeMap) const {
   return new FormulaGreater(*place_, tokens_, placeMap);
@@ -935,35 +903,15 @@ FormulaGreater* FormulaGreater::clone(const std::map<const Place*, const Place*>
 
 std::ostream& FormulaGreater::output(std::ostream& stream) const { return io::util::operator<<(stream, *this); }
 
-Interval FormulaGreater::getPlaceInterval(const Place& place) const {
-  return &place == place_ ? propositionInterval(FORMULA_GREATER, tokens_) : Interval(0, -2);
-}
-
 Formula::Type FormulaGreater::getType() const { return FORMULA_GREATER; }
 
 Formula* FormulaGreater::negate() const { return new FormulaLessEqual(*place_, tokens_, nullptr); }
-
-Formula* FormulaGreater::evaluatePlace(const Place& place) const {
-  if (&place != place_) {
-    return clone(nullptr);
-  }
-  if (place.getTokenCount() > tokens_) {
-    return new FormulaTrue();
-  }
-  return new FormulaFalse();
-}
-
-Formula* FormulaGreater::replacePlace(const Place& place, const Place& replacement) const {
-  return new FormulaGreater(&place == place_ ? replacement : *place_, tokens_, nullptr);
-}
 
 // FormulaGreaterEqual
 
 FormulaGreaterEqual::FormulaGreaterEqual(const Place& place, unsigned tokens,
                                          const std::map<const Place*, const Place*>* placeMap)
     : Proposition(place, tokens, placeMap) {}
-
-bool FormulaGreaterEqual::isSatisfied(const Marking& marking) const { return marking[*place_] >= tokens_; }
 
 FormulaGreaterEqual* FormulaGreaterEqual::clone(const std::map<const Place*, const Place*>* placeMap) const {
   return new FormulaGreaterEqual(*place_, tokens_, placeMap);
@@ -973,27 +921,9 @@ std::ostream& FormulaGreaterEqual::output(std::ostream& stream) const {
   return io::util::operator<<(stream, *this);
 }
 
-Interval FormulaGreaterEqual::getPlaceInterval(const Place& place) const {
-  return &place == place_ ? propositionInterval(FORMULA_GREATER_EQUAL, tokens_) : Interval(0, -2);
-}
-
 Formula::Type FormulaGreaterEqual::getType() const { return FORMULA_GREATER_EQUAL; }
 
 Formula* FormulaGreaterEqual::negate() const { return new FormulaLess(*place_, tokens_, nullptr); }
-
-Formula* FormulaGreaterEqual::evaluatePlace(const Place& place) const {
-  if (&place != place_) {
-    return clone(nullptr);
-  }
-  if (place.getTokenCount() >= tokens_) {
-    return new FormulaTrue();
-  }
-  return new FormulaFalse();
-}
-
-Formula* FormulaGreaterEqual::replacePlace(const Place& place, const Place& replacement) const {
-  return new FormulaGreaterEqual(&place == place_ ? replacement : *place_, tokens_, nullptr);
-}
 
 // FormulaLess
 
@@ -1001,42 +931,15 @@ FormulaLess::FormulaLess(const Place& place, unsigned tokens,
                          const std::map<const Place*, const Place*>* placeMap)
     : Proposition(place, tokens, placeMap) {}
 
-bool FormulaLess::isSatisfied(const Marking& marking) const { return marking[*place_] < tokens_; }
-
 FormulaLess* FormulaLess::clone(const std::map<const Place*, const Place*>* placeMap) const {
   return new FormulaLess(*place_, tokens_, placeMap);
 }
 
 std::ostream& FormulaLess::output(std::ostream& stream) const { return io::util::operator<<(stream, *this); }
 
-std::set<const Place*> FormulaLess::getEmptyPlaces() const {
-  if (tokens_ <= 1) {
-    return {place_};
-  }
-  return {};
-}
-
-Interval FormulaLess::getPlaceInterval(const Place& place) const {
-  return &place == place_ ? propositionInterval(FORMULA_LESS, tokens_) : Interval(0, -2);
-}
-
 Formula::Type FormulaLess::getType() const { return FORMULA_LESS; }
 
 Formula* FormulaLess::negate() const { return new FormulaGreaterEqual(*place_, tokens_, nullptr); }
-
-Formula* FormulaLess::evaluatePlace(const Place& place) const {
-  if (&place != place_) {
-    return clone(nullptr);
-  }
-  if (place.getTokenCount() < tokens_) {
-    return new FormulaTrue();
-  }
-  return new FormulaFalse();
-}
-
-Formula* FormulaLess::replacePlace(const Place& place, const Place& replacement) const {
-  return new FormulaLess(&place == place_ ? replacement : *place_, tokens_, nullptr);
-}
 
 // FormulaLessEqual
 
@@ -1044,42 +947,15 @@ FormulaLessEqual::FormulaLessEqual(const Place& place, unsigned tokens,
                                    const std::map<const Place*, const Place*>* placeMap)
     : Proposition(place, tokens, placeMap) {}
 
-bool FormulaLessEqual::isSatisfied(const Marking& marking) const { return marking[*place_] <= tokens_; }
-
 FormulaLessEqual* FormulaLessEqual::clone(const std::map<const Place*, const Place*>* placeMap) const {
   return new FormulaLessEqual(*place_, tokens_, placeMap);
 }
 
 std::ostream& FormulaLessEqual::output(std::ostream& stream) const { return io::util::operator<<(stream, *this); }
 
-std::set<const Place*> FormulaLessEqual::getEmptyPlaces() const {
-  if (tokens_ == 0) {
-    return {place_};
-  }
-  return {};
-}
-
-Interval FormulaLessEqual::getPlaceInterval(const Place& place) const {
-  return &place == place_ ? propositionInterval(FORMULA_LESS_EQUAL, tokens_) : Interval(0, -2);
-}
-
 Formula::Type FormulaLessEqual::getType() const { return FORMULA_LESS_EQUAL; }
 
 Formula* FormulaLessEqual::negate() const { return new FormulaGreater(*place_, tokens_, nullptr); }
-
-Formula* FormulaLessEqual::evaluatePlace(const Place& place) const {
-  if (&place != place_) {
-    return clone(nullptr);
-  }
-  if (place.getTokenCount() <= tokens_) {
-    return new FormulaTrue();
-  }
-  return new FormulaFalse();
-}
-
-Formula* FormulaLessEqual::replacePlace(const Place& place, const Place& replacement) const {
-  return new FormulaLessEqual(&place == place_ ? replacement : *place_, tokens_, nullptr);
-}
 
 // Constants
 

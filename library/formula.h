@@ -123,6 +123,12 @@ private:
   /// Lookup of the direct proposition children by place, built on demand for large operators.
   struct PlaceIndex;
 
+  /// A new operator of class Result, made empty, whose children are this operator's children
+  /// rewritten one by one (neither cloned nor simplified).
+  template <typename Result, typename Rewrite> Formula* rewrittenChildren(Rewrite rewrite) const;
+  /// Deletes the children that are the neutral constant and replaces each child of class Same
+  /// by copies of its children.
+  template <typename Same> void dropNeutralAndLift(Type neutral);
   /// Takes ownership of a new child.
   void adopt(const Formula* child);
   /// Moves every child of the other operator into this one.
@@ -209,10 +215,20 @@ public:
   Proposition(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
   bool removePlace(const Place& place) override;
+  bool isSatisfied(const Marking& marking) const override;
   std::set<const Place*> getPlaces() const override;
+  std::set<const Place*> getEmptyPlaces() const override;
+  Interval getPlaceInterval(const Place& place) const override;
+  Formula* evaluatePlace(const Place& place) const override;
+  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 
   const Place& getPlace() const;
   unsigned getTokens() const;
+  /// Whether a token count satisfies the comparison.
+  bool holds(unsigned count) const;
+  /// Whether every marking that satisfies the comparison leaves the place empty, as far as the
+  /// comparison kind shows it (== 0, <= 0, < 0 and < 1).
+  bool forcesPlaceEmpty() const;
 
 protected:
   const Place* place_;
@@ -224,15 +240,10 @@ class FormulaEqual : public Proposition {
 public:
   FormulaEqual(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
-  bool isSatisfied(const Marking& marking) const override;
   FormulaEqual* clone(const std::map<const Place*, const Place*>* placeMap) const override;
   std::ostream& output(std::ostream& stream) const override;
-  std::set<const Place*> getEmptyPlaces() const override;
-  Interval getPlaceInterval(const Place& place) const override;
   Type getType() const override;
   Formula* negate() const override;
-  Formula* evaluatePlace(const Place& place) const override;
-  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 };
 
 /// count != number
@@ -240,15 +251,11 @@ class FormulaNotEqual : public Proposition {
 public:
   FormulaNotEqual(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
-  bool isSatisfied(const Marking& marking) const override;
   FormulaNotEqual* clone(const std::map<const Place*, const Place*>* placeMap) const override;
   std::ostream& output(std::ostream& stream) const override;
-  Interval getPlaceInterval(const Place& place) const override;
   Type getType() const override;
   Formula* removeNegation() const override;
   Formula* negate() const override;
-  Formula* evaluatePlace(const Place& place) const override;
-  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 };
 
 /// count > number
@@ -256,14 +263,10 @@ class FormulaGreater : public Proposition {
 public:
   FormulaGreater(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
-  bool isSatisfied(const Marking& marking) const override;
   FormulaGreater* clone(const std::map<const Place*, const Place*>* placeMap) const override;
   std::ostream& output(std::ostream& stream) const override;
-  Interval getPlaceInterval(const Place& place) const override;
   Type getType() const override;
   Formula* negate() const override;
-  Formula* evaluatePlace(const Place& place) const override;
-  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 };
 
 /// count >= number
@@ -271,14 +274,10 @@ class FormulaGreaterEqual : public Proposition {
 public:
   FormulaGreaterEqual(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
-  bool isSatisfied(const Marking& marking) const override;
   FormulaGreaterEqual* clone(const std::map<const Place*, const Place*>* placeMap) const override;
   std::ostream& output(std::ostream& stream) const override;
-  Interval getPlaceInterval(const Place& place) const override;
   Type getType() const override;
   Formula* negate() const override;
-  Formula* evaluatePlace(const Place& place) const override;
-  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 };
 
 /// count < number
@@ -286,15 +285,10 @@ class FormulaLess : public Proposition {
 public:
   FormulaLess(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
-  bool isSatisfied(const Marking& marking) const override;
   FormulaLess* clone(const std::map<const Place*, const Place*>* placeMap) const override;
   std::ostream& output(std::ostream& stream) const override;
-  std::set<const Place*> getEmptyPlaces() const override;
-  Interval getPlaceInterval(const Place& place) const override;
   Type getType() const override;
   Formula* negate() const override;
-  Formula* evaluatePlace(const Place& place) const override;
-  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 };
 
 /// count <= number
@@ -302,15 +296,10 @@ class FormulaLessEqual : public Proposition {
 public:
   FormulaLessEqual(const Place& place, unsigned tokens, const std::map<const Place*, const Place*>* placeMap);
 
-  bool isSatisfied(const Marking& marking) const override;
   FormulaLessEqual* clone(const std::map<const Place*, const Place*>* placeMap) const override;
   std::ostream& output(std::ostream& stream) const override;
-  std::set<const Place*> getEmptyPlaces() const override;
-  Interval getPlaceInterval(const Place& place) const override;
   Type getType() const override;
   Formula* negate() const override;
-  Formula* evaluatePlace(const Place& place) const override;
-  Formula* replacePlace(const Place& place, const Place& replacement) const override;
 };
 
 /// The constant true.
