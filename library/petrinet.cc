@@ -1,7 +1,9 @@
 #include "petrinet.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
+#include <unordered_map>
 
 #include "exception.h"
 #include "formula.h"
@@ -239,7 +241,8 @@ Transition* PetriNet::findTransition(const std::string& name) const {
 
 bool PetriNet::containsNode(const std::string& name) const { return nodesByName_.count(name) != 0; }
 
-bool PetriNet::containsNode(const Node& node) const { return nodes_.count(const_cast<Node*>(&node)) != 0; }
+// A living node belongs to the net that created it for its whole life, so its net tells.
+bool PetriNet::containsNode(const Node& node) const { return &node.getPetriNet() == this; }
 
 Arc* PetriNet::findArc(const Node& source, const Node& target) const {
   // Arcs from source to target lie in both the source's postset arcs and the target's preset arcs,
@@ -657,7 +660,11 @@ void PetriNet::produce(const PetriNet& otherNet, const std::string& prefix, cons
 
   for (Transition* transition : otherNet.transitions_) {
     if (constraints.count(transition) == 0) {
-      createArcs(createTransition(*transition, otherPrefix), *transition, &placeMap);
+      Transition& copy = createTransition(*transition, otherPrefix);
+      // The copy carries none of the labels its type came from; a copy without arcs would
+      // otherwise never have its type recomputed.
+      copy.updateType();
+      createArcs(copy, *transition, &placeMap);
     }
   }
   std::set<Transition*> constrained;
@@ -696,6 +703,9 @@ void PetriNet::normalize_classical() {
     for (Transition* carrier : carriers) {
       auto entry = carrier->getLabels().find(&label);
       if (entry == carrier->getLabels().end()) {
+        // Transition::removeLabel alone leaves the transition among the label's transitions
+        // although it no longer carries the label: it exchanges nothing, only the link goes.
+        label.removeTransition(*carrier);
         continue;
       }
       const unsigned multiplicity = entry->second;
@@ -812,19 +822,52 @@ bool PetriNet::isWorkflow() {
     return node == sink ? toBridge : node->getPostset();
   };
 
-  std::stack<Node*> stack;
-  std::set<Node*> visited;
-  unsigned counter = 0;
-  std::map<Node*, int> numbers;
-  std::map<Node*, unsigned> low;
-  std::set<Node*> nodes(places_.begin(), places_.end());
-  nodes.insert(transitions_.begin(), transitions_.end());
-  numbers.emplace(bridge, -1);
-  for (Node* node : nodes) {
-    numbers.emplace_hint(numbers.end(), node, -1);
+  // The search keeps the number, the low value and the visited mark of a node in one hash entry:
+  // no result depends on the order of these containers, and on large nets one entry per node
+  // costs far fewer allocations and memory accesses than three trees.
+  struct Entry {
+    int number = 0;
+    unsigned low = 0;
+    bool visited = false;
+  };
+  using Entries = std::unordered_map<Node*, Entry>;
+  struct Numbers {
+    Entries& entries;
+    int& operator[](Node* node) { return entries[node].number; }
+  };
+  struct LowValues {
+    Entries& entries;
+    unsigned& operator[](Node* node) { return entries[node].low; }
+  };
+  struct Visited {
+    Entries& entries;
+    void insert(Node* node) { entries[node].visited = true; }
+    std::size_t count(Node* node) const {
+      auto entry = entries.find(node);
+      return entry != entries.end() && entry->second.visited ? 1 : 0;
+    }
+  };
+  Entries entries(nodes_.size() + 1);
+  entries[bridge].number = -1;
+  for (Node* node : places_) {
+    entries[node].number = -1;
   }
+  for (Node* node : transitions_) {
+    entries[node].number = -1;
+  }
+  std::stack<Node*> stack;
+  unsigned counter = 0;
+  Numbers numbers{entries};
+  LowValues low{entries};
+  Visited visited{entries};
   const unsigned roots = util::detail::tarjanSearch<Node*>(source, successors, stack, visited, counter, numbers, low);
-  return roots == 1 && util::setDifference(nodes, visited).empty();
+  if (roots != 1) {
+    return false;
+  }
+  // Every place and transition must have been visited.
+  auto isVisited = [&visited](Node* node) { return visited.count(node) != 0; };
+  return std::all_of(places_.begin(), places_.end(), isVisited) &&
+         std::all_of(transitions_.begin(), transitions_.end(), isVisited);
 }
 
 bool PetriNet::isFreeChoice() const {
@@ -832,8 +875,9 @@ bool PetriNet::isFreeChoice() const {
   // suffices that all transitions after one node have the same preset. Each node keeps the preset
   // of the first transition after it; a later transition is compared with the preset that its
   // nodes already keep, and its other nodes keep that same preset. So one preset stands for all
-  // equal presets, and a transition is compared at most once unless the net fails.
-  std::map<const Node*, const std::set<Node*>*> presetAfter;
+  // equal presets, and a transition is compared at most once unless the net fails: no pairs of
+  // transitions are formed.
+  std::unordered_map<const Node*, const std::set<Node*>*> presetAfter;
   for (const Transition* transition : transitions_) {
     const std::set<Node*>& preset = transition->getPreset();
     const std::set<Node*>* known = nullptr;

@@ -69,44 +69,50 @@ namespace detail {
 
 // The strongly-connected-component search of dfsTarjan with the successors of a node given by a
 // function, and with an explicit stack of pending successors in place of recursion.
-template <typename T, typename Successors>
-unsigned tarjanSearch(T start, const Successors& successors, std::stack<T>& stack, std::set<T>& visited,
-                      unsigned& counter, std::map<T, int>& numbers, std::map<T, unsigned>& low) {
+// The containers need only what std::map (operator[] with a stable reference) and std::set (insert
+// and count) offer.
+template <typename T, typename Successors, typename Visited, typename Numbers, typename Low>
+unsigned tarjanSearch(T start, const Successors& successors, std::stack<T>& stack, Visited& visited,
+                      unsigned& counter, Numbers& numbers, Low& low) {
   using Set = std::remove_cv_t<std::remove_reference_t<decltype(successors(start))>>;
+  // References into the maps stay valid while other entries are added (also in hash maps).
   struct Frame {
-    T node;
+    int& number;
+    unsigned& low;
     const Set* successors;
     typename Set::const_iterator next;
     unsigned roots;
   };
   std::vector<Frame> path;
-  auto enter = [&](T node) {
-    numbers[node] = static_cast<int>(counter);
-    low[node] = counter;
+  auto enter = [&](T node, int& number) {
+    number = static_cast<int>(counter);
+    unsigned& nodeLow = low[node];
+    nodeLow = counter;
     ++counter;
     stack.push(node);
     visited.insert(node);
     const Set& next = successors(node);
-    path.push_back(Frame{node, &next, next.begin(), 0});
+    path.push_back(Frame{number, nodeLow, &next, next.begin(), 0});
   };
-  enter(start);
+  enter(start, numbers[start]);
   unsigned roots = 0;
   while (!path.empty()) {
     Frame& frame = path.back();
     if (frame.next != frame.successors->end()) {
       const T successor = *frame.next++;
-      if (numbers[successor] < 0) {
-        enter(successor);
+      int& number = numbers[successor];
+      if (number < 0) {
+        enter(successor, number);
       } else if (visited.count(successor) != 0) {
-        low[frame.node] = std::min(low[frame.node], low[successor]);
+        frame.low = std::min(frame.low, low[successor]);
       }
       continue;
     }
-    const T node = frame.node;
+    const unsigned nodeLow = frame.low;
     unsigned found = frame.roots;
+    const bool root = nodeLow == static_cast<unsigned>(frame.number);
     path.pop_back();
-    const unsigned nodeLow = low[node];
-    if (nodeLow == static_cast<unsigned>(numbers[node])) {
+    if (root) {
       ++found;
       while (!stack.empty() && low[stack.top()] == nodeLow) {
         stack.pop();
@@ -117,7 +123,7 @@ unsigned tarjanSearch(T start, const Successors& successors, std::stack<T>& stac
     } else {
       Frame& parent = path.back();
       parent.roots += found;
-      low[parent.node] = std::min(low[parent.node], nodeLow);
+      parent.low = std::min(parent.low, nodeLow);
     }
   }
   return roots;
@@ -145,6 +151,7 @@ extern template unsigned dfsTarjan<Node*>(Node*, std::stack<Node*>&, std::set<No
 class PetriNet {
   friend class util::ComponentObserver;
   friend struct io::util::NetAccess;
+  friend std::istream& io::operator>>(std::istream& stream, PetriNet& net);
 
 public:
   class ReductionCache;
@@ -265,6 +272,79 @@ public:
   bool isWorkflow();
   /// Whether the presets of any two transitions are equal or disjoint.
   bool isFreeChoice() const;
+
+  // Structural reduction (the rules and their cache are in petrinet-reduction).
+
+  /// The rules that reduce runs, one bit each in the order of running, and the bit that limits
+  /// the run to a single pass. Other bits are ignored.
+  enum ReductionRule : unsigned int {
+    DEAD_NODES = 0x4,
+    RULE_3P = 0x10,
+    RULE_3T = 0x20,
+    RULE_4 = 0x40,
+    RULE_5 = 0x80,
+    RULE_6 = 0x100,
+    RULE_7 = 0x200,
+    RULE_8 = 0x400,
+    RULE_9 = 0x800,
+    IDENTICAL_PLACES = 0x1000,
+    IDENTICAL_TRANSITIONS = 0x2000,
+    SERIES_PLACES = 0x4000,
+    SERIES_TRANSITIONS = 0x8000,
+    SELF_LOOP_PLACES = 0x10000,
+    SELF_LOOP_TRANSITIONS = 0x20000,
+    SINGLE_PASS = 0x80000
+  };
+  /// Runs the chosen rules pass after pass until a pass changes nothing (or once, with
+  /// SINGLE_PASS); returns the number of passes, at least 1.
+  unsigned int reduce(unsigned int rules);
+  /// The rules below are run by reduce only (they need its cache); each returns the number of
+  /// changes it made, 0 when it found nothing.
+  /// Places that can never gain tokens nor enable an output transition, with those transitions.
+  unsigned int reduce_dead_nodes();
+  /// Places parallel to another place whose final token count follows from the other's.
+  unsigned int reduce_rule_3p();
+  /// Transitions parallel to another transition.
+  unsigned int reduce_rule_3t();
+  /// Pairs of places feeding equal transitions, merged; returns the number of pairs.
+  unsigned int reduce_rule_4();
+  /// Places between input and output transitions that need the same tokens, fused away.
+  unsigned int reduce_rule_5();
+  /// Places with one input transition, which is fused with each output transition.
+  unsigned int reduce_rule_6();
+  /// Places that every transition only tests, with all but one of their loop transitions.
+  unsigned int reduce_rule_7();
+  /// In a closed net, transitions that put back what they take and that another transition covers.
+  unsigned int reduce_rule_8();
+  /// Places with one output transition, which is fused with each input transition.
+  unsigned int reduce_rule_9();
+  /// One of two unmarked places with the same neighbours and arcs of weight 1.
+  unsigned int reduce_identical_places();
+  /// One of two transitions with the same neighbours, arcs of weight 1 and equal labels.
+  unsigned int reduce_identical_transitions();
+  /// A transition that only moves a token from one place to the next, with the second place.
+  unsigned int reduce_series_places();
+  /// An unmarked place between two transitions, which are joined into a new transition.
+  unsigned int reduce_series_transitions();
+  /// Places holding one token that one transition only reads and writes back.
+  unsigned int reduce_self_loop_places();
+  /// In a closed net, transitions that only take a token from a place and put it back.
+  unsigned int reduce_self_loop_transitions();
+  /// Whether t1 and t2 are equal apart from the places c and q (the comparison of rule 4).
+  bool reduce_isEqual(Transition* t1, Transition* t2, Place* c, Place* q);
+  /// Whether every node of the set has exactly one node in its preset.
+  bool reduce_singletonPreset(const std::set<Node*>& nodes) const;
+  /// Whether every node of the set has an empty postset.
+  bool reduce_emptyPostset(const std::set<Node*>& nodes) const;
+  /// Changes nothing; returns 0.
+  unsigned int reduce_equal_places();
+  /// Changes nothing; returns 0.
+  unsigned int reduce_remove_initially_marked_places_in_choreographies();
+  /// Removes the unmarked places without output transition; needs no cache.
+  unsigned int reduce_unused_status_places();
+  /// Removes the transitions without synchronous label that put nothing anywhere or need
+  /// nothing; needs no cache.
+  unsigned int reduce_suspicious_transitions();
 
   static std::string pathToPetrify_;
   static std::string pathToGenet_;
