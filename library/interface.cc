@@ -1,10 +1,16 @@
 #include "interface.h"
 
+#include <memory>
+
 #include "petrinet.h"
 
 namespace vondrel {
 
-Interface::Interface(PetriNet& net) : net_(net) { ports_[""] = new Port(net_, ""); }
+Interface::Interface(PetriNet& net) : net_(net) {
+  auto port = std::make_unique<Port>(net_, "");
+  ports_[""] = port.get();
+  port.release();
+}
 
 Interface::~Interface() {
   for (const auto& entry : ports_) {

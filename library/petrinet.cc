@@ -100,10 +100,34 @@ PetriNet::PetriNet()
 PetriNet::PetriNet(const PetriNet& net)
     : observer_(*this), roles_(net.roles_), meta_(net.meta_), warnings_(net.warnings_),
       reductionCache_(nullptr), capacity_(2), converter_(STATEMACHINE), interface_(*this) {
-  copyFrom(net);
+  try {
+    copyFrom(net);
+  } catch (...) {
+    destroyNodes();
+    throw;
+  }
 }
 
-PetriNet::~PetriNet() { clear(); }
+PetriNet::~PetriNet() { destroyNodes(); }
+
+void PetriNet::destroyNodes() {
+  // The net dies as a whole: nothing needs to be told, so the arcs and nodes are freed without
+  // the bookkeeping of the delete operations, and nothing is allocated on the way. A dying
+  // transition detaches itself from its labels; the interface frees ports and labels afterwards.
+  for (Arc* arc : arcs_) {
+    delete arc;
+  }
+  arcs_.clear();
+  for (Node* node : nodes_) {
+    delete node;
+  }
+  nodes_.clear();
+  places_.clear();
+  transitions_.clear();
+  synchronizedTransitions_.clear();
+  nodesByName_.clear();
+  constraintLabels_.clear();
+}
 
 void PetriNet::copyFrom(const PetriNet& net) {
   const std::map<const Place*, const Place*> placeMap = copyStructure(net, "");

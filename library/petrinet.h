@@ -351,6 +351,8 @@ public:
 
 private:
   void deleteNode(Node& node);
+  /// Frees every node and arc at once, for the end of the net's life.
+  void destroyNodes();
   void forgetName(const std::string& name);
   void copyFrom(const PetriNet& net);
 
