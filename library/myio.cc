@@ -10,6 +10,7 @@
 #include "interface.h"
 #include "io-format.h"
 #include "parser-owfn-wrapper.h"
+#include "parser-sa-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
 
@@ -314,10 +315,17 @@ std::ostream& operator<<(std::ostream& stream, const Automaton& automaton) {
   return stream;
 }
 
+std::istream& operator>>(std::istream& stream, Automaton& automaton) {
+  if (util::StreamMetaData<util::Format>::data(stream) == util::SA) {
+    automaton = parser::sa::parse(stream);
+  }
+  return stream;
+}
+
 std::istream& operator>>(std::istream& stream, PetriNet& net) {
   switch (util::StreamMetaData<util::Format>::data(stream)) {
   case util::OWFN:
-    net = parser::owfn::parse(stream);
+    parser::readNet<parser::owfn::Parser>(stream, net);
     break;
   default:
     // No net reader for this format (or none selected): the net and the stream stay as they are.

@@ -362,6 +362,11 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net);
 /// Writes the automaton in the stream's selected format (stat or sa); nothing for other formats.
 std::ostream& operator<<(std::ostream& stream, const Automaton& automaton);
 
+/// Reads one automaton in the sa form, to the end of the stream, when the stream's format is sa;
+/// nothing happens for other formats. A syntax error leaves as exception::InputError and leaves
+/// the automaton unchanged.
+std::istream& operator>>(std::istream& stream, Automaton& automaton);
+
 /// Reads one net with the reader of the stream's selected format, to the end of the stream, and
 /// gives it the stream's meta information; nothing happens when that format has no net reader.
 /// A syntax or rule error leaves as exception::InputError and leaves the net unchanged.

@@ -1,0 +1,296 @@
+#include "parser-owfn-wrapper.h"
+
+#include "component.h"
+#include "condition.h"
+#include "interface.h"
+#include "port.h"
+
+namespace vondrel {
+namespace parser {
+namespace owfn {
+
+namespace yy {
+
+Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
+
+int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
+  reader.lexer_.yylval = value;
+  return reader.lexer_.yylex();
+}
+
+} // namespace yy
+
+Parser::Parser()
+    : AbstractParser(*this), transition(nullptr), place(nullptr), currentPort(net_.getInterface().getPort("")),
+      label(nullptr), labelType(Label::INPUT), capacity(0), inInitialMarking(false), consuming(false),
+      wildcard(false) {}
+
+Parser::~Parser() = default;
+
+void Parser::setNodeName(const char* name) {
+  nodeName.str("");
+  nodeName.clear();
+  nodeName << name;
+}
+
+void Parser::setNodeName(int number) {
+  nodeName.str("");
+  nodeName.clear();
+  nodeName << number;
+}
+
+Place* Parser::findPlace(const std::string& name) const {
+  auto entry = places.find(name);
+  return entry == places.end() ? nullptr : entry->second;
+}
+
+Label* Parser::findLabel(const std::string& name) const {
+  auto entry = labels.find(name);
+  return entry == labels.end() ? nullptr : entry->second;
+}
+
+void Parser::checkNewName(const std::string& name) {
+  check(findLabel(name) == nullptr, "node name already used");
+  check(findPlace(name) == nullptr, "node name already used");
+  // An empty name (a name that starts with a NUL byte) makes the net name the place itself, so
+  // the net may hold a name that the reader's own tables do not; two nodes of one name would
+  // break the net's name index.
+  check(!net_.containsNode(name), "node name already used");
+}
+
+void Parser::declareLabel() {
+  const std::string name = nodeName.str();
+  checkNewName(name);
+  label = &currentPort->addLabel(name, labelType);
+  labels[name] = label;
+  // Control commands after a label concern no place.
+  place = nullptr;
+}
+
+void Parser::declarePlace() {
+  const std::string name = nodeName.str();
+  checkNewName(name);
+  place = &net_.createPlace(name, 0, capacity);
+  places[name] = place;
+}
+
+void Parser::setMaxOccurrence(int occurrences) {
+  if (place != nullptr) {
+    place->setMaxOccurrence(occurrences);
+  }
+}
+
+void Parser::selectPort() {
+  // A port named again goes on collecting labels; a second port under the same name would
+  // replace the first one and take its labels with it.
+  const std::string name = nodeName.str();
+  Interface& interface = net_.getInterface();
+  currentPort = interface.getPort(name);
+  if (currentPort == nullptr) {
+    currentPort = &interface.addPort(name);
+  }
+}
+
+void Parser::moveLabelToPort() {
+  const std::string name = nodeName.str();
+  label = findLabel(name);
+  check(label != nullptr, "unknown interface label");
+  if (!label->getPort().getName().empty()) {
+    check(false, "interface label already assigned to port '" + label->getPort().getName() + "'");
+  }
+  const Label::Type type = label->getType();
+  net_.getInterface().getPort("")->removeLabel(name);
+  label = &currentPort->addLabel(name, type);
+  labels[name] = label;
+}
+
+void Parser::markPlace(unsigned int tokens) {
+  place = findPlace(nodeName.str());
+  check(place != nullptr, "unknown place");
+  if (inInitialMarking) {
+    place->setTokenCount(tokens);
+  } else {
+    (*finalMarking)[*place] = tokens;
+  }
+}
+
+void Parser::startFinalMarkings() { finalMarking.reset(new Marking(net_, true)); }
+
+void Parser::addFinalMarking() {
+  net_.getFinalCondition().addMarking(*finalMarking);
+  finalMarking.reset(new Marking(net_, true));
+}
+
+void Parser::setFinalCondition(const formula::Formula& condition) {
+  net_.getFinalCondition() = condition;
+  if (wildcard) {
+    wildcard = false;
+    net_.getFinalCondition().allOtherPlacesEmpty(net_);
+  }
+}
+
+formula::Formula* Parser::createProposition(formula::Formula::Type type, unsigned int tokens) {
+  const Place* target = findPlace(nodeName.str());
+  check(target != nullptr, "unknown place");
+  switch (type) {
+  case formula::Formula::FORMULA_NOT_EQUAL:
+    return new formula::Negation(formula::FormulaEqual(*target, tokens, nullptr));
+  case formula::Formula::FORMULA_LESS:
+    return new formula::FormulaLess(*target, tokens, nullptr);
+  case formula::Formula::FORMULA_GREATER:
+    return new formula::FormulaGreater(*target, tokens, nullptr);
+  case formula::Formula::FORMULA_GREATER_EQUAL:
+    return new formula::FormulaGreaterEqual(*target, tokens, nullptr);
+  case formula::Formula::FORMULA_LESS_EQUAL:
+    return new formula::FormulaLessEqual(*target, tokens, nullptr);
+  default:
+    return new formula::FormulaEqual(*target, tokens, nullptr);
+  }
+}
+
+formula::Formula* Parser::negate(formula::Formula*& operand) {
+  std::unique_ptr<formula::Formula> inner(finish(operand));
+  return new formula::Negation(*inner);
+}
+
+formula::Formula* Parser::finish(formula::Formula*& value) {
+  auto chain = chains.find(value);
+  if (chain == chains.end()) {
+    formula::Formula* finished = value;
+    value = nullptr;
+    return finished;
+  }
+  // The operands are kept as the constructors from two operands would leave them (no neutral
+  // constant, no operator of the chain's type), so copying them into one operator gives the tree
+  // that a row of two-operand constructors gives.
+  std::set<const formula::Formula*> children;
+  for (const auto& operand : chain->second) {
+    children.insert(operand.get());
+  }
+  formula::Formula* finished = nullptr;
+  if (value->getType() == formula::Formula::CONJUNCTION) {
+    finished = new formula::Conjunction(children, nullptr);
+  } else {
+    finished = new formula::Disjunction(children, nullptr);
+  }
+  chains.erase(chain);
+  delete value;
+  value = nullptr;
+  return finished;
+}
+
+void Parser::absorb(formula::Formula::Type type, Operands& operands, formula::Formula*& value) {
+  const formula::Formula::Type neutral =
+      type == formula::Formula::CONJUNCTION ? formula::Formula::FORMULA_TRUE : formula::Formula::FORMULA_FALSE;
+  auto chain = chains.find(value);
+  if (chain != chains.end() && value->getType() == type) {
+    Operands& taken = chain->second;
+    operands.reserve(operands.size() + taken.size());
+    for (auto& operand : taken) {
+      operands.push_back(std::move(operand));
+    }
+    chains.erase(chain);
+    delete value;
+    value = nullptr;
+    return;
+  }
+  std::unique_ptr<formula::Formula> finished(finish(value));
+  if (finished->getType() == neutral) {
+    return;
+  }
+  if (finished->getType() == type) {
+    for (const formula::Formula* child : static_cast<const formula::Operator&>(*finished).getChildren()) {
+      operands.emplace_back(child->clone(nullptr));
+    }
+    return;
+  }
+  operands.emplace_back(finished.release());
+}
+
+formula::Formula* Parser::combine(formula::Formula::Type type, formula::Formula*& left, formula::Formula*& right) {
+  formula::Formula* result = nullptr;
+  auto chain = chains.find(left);
+  if (chain != chains.end() && left->getType() == type) {
+    // The left operand is the chain so far: it grows by the right operand.
+    absorb(type, chain->second, right);
+    result = left;
+    left = nullptr;
+    return result;
+  }
+  std::unique_ptr<formula::Formula> start;
+  if (type == formula::Formula::CONJUNCTION) {
+    start.reset(new formula::Conjunction());
+  } else {
+    start.reset(new formula::Disjunction());
+  }
+  Operands& operands = chains[start.get()];
+  try {
+    absorb(type, operands, left);
+    absorb(type, operands, right);
+  } catch (...) {
+    chains.erase(start.get());
+    throw;
+  }
+  return start.release();
+}
+
+void Parser::createTransition(int cost) {
+  const std::string name = nodeName.str();
+  check(findLabel(name) == nullptr, "node name already used");
+  check(!net_.containsNode(name), "node name already used");
+  transition = &net_.createTransition(name);
+  transition->setCost(cost);
+}
+
+void Parser::addTransitionRole() {
+  const std::string name = nodeName.str();
+  check(transition->getPetriNet().isRoleSpecified(name), "role has not been specified");
+  transition->addRole(name);
+}
+
+void Parser::startArcs(bool consume) {
+  consuming = consume;
+  arcNames.clear();
+}
+
+void Parser::createArc(unsigned int weight) {
+  const std::string name = nodeName.str();
+  place = findPlace(name);
+  // Places and labels share one name space, so a place's name names no label.
+  label = place == nullptr ? findLabel(name) : nullptr;
+  check(place != nullptr || label != nullptr, "unknown place");
+  // Entered before the remaining checks: a failing check ends the read, so the list is not
+  // looked at again.
+  check(arcNames.insert(name).second, consuming ? "place already in preset" : "place already in postset");
+  if (consuming) {
+    check(label == nullptr || label->getType() == Label::INPUT, "can only consume from places and input labels");
+  } else {
+    check(label == nullptr || label->getType() == Label::OUTPUT, "can only produce to places and output labels");
+  }
+  if (place != nullptr) {
+    if (consuming) {
+      net_.createArc(*place, *transition, weight);
+    } else {
+      net_.createArc(*transition, *place, weight);
+    }
+  } else {
+    transition->addLabel(*label, weight);
+  }
+}
+
+void Parser::synchronize() {
+  label = findLabel(nodeName.str());
+  check(label != nullptr, "unknown label");
+  check(label->getType() == Label::SYNCHRONOUS, "can only synchronize with synchronous labels");
+  transition->addLabel(*label, 1);
+}
+
+PetriNet parse(std::istream& is) {
+  Parser reader;
+  reader.read(is);
+  return reader.net_;
+}
+
+} // namespace owfn
+} // namespace parser
+} // namespace vondrel

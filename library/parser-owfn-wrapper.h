@@ -1,0 +1,155 @@
+#pragma once
+
+// The owfn reader: the reader object that the grammar's actions fill, its scanner and the parse
+// function. This header needs the generated parser header of the build tree and FlexLexer.h, so
+// it belongs to the library's build and is not installed.
+
+#include <istream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formula.h"
+#include "marking.h"
+#include "parser-owfn.hh"
+#include "parser.h"
+#include "petrinet.h"
+
+// The generated scanner declares its own scanner class; everywhere else it is declared here.
+#ifndef yyFlexLexer
+#define yyFlexLexer OwfnFlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+namespace vondrel {
+namespace parser {
+namespace owfn {
+
+class Parser;
+
+namespace yy {
+
+/// The owfn scanner; its rule actions are the body of yylex.
+class Lexer : public AbstractLexer<Parser, BisonParser::semantic_type, OwfnFlexLexer> {
+public:
+  explicit Lexer(Parser& reader);
+
+  /// The number of the next token, 0 at the end of the input; stores the token's value.
+  int yylex() override;
+};
+
+/// The next token for the parser: stores the value pointer in the reader's scanner and asks it.
+int yylex(BisonParser::semantic_type* value, BisonParser::location_type* location, Parser& reader);
+
+} // namespace yy
+
+/// The reader object of the owfn form: the net under construction and the state of the reading.
+class Parser : public AbstractParser<yy::BisonParser, yy::Lexer, Parser> {
+public:
+  Parser();
+  ~Parser();
+
+  void implementMe() override {}
+
+  /// The places declared so far, by name.
+  std::map<std::string, Place*> places;
+  /// The transition being read.
+  Transition* transition;
+  /// The place declared last, or in an arc list the place of the arc being read.
+  Place* place;
+  /// The node name read last.
+  std::stringstream nodeName;
+  /// The port that receives the labels being declared.
+  Port* currentPort;
+  /// The label looked up or declared last.
+  Label* label;
+  /// The interface labels declared so far, by name.
+  std::map<std::string, Label*> labels;
+  /// The type of the labels being declared.
+  Label::Type labelType;
+  /// The capacity of the places being declared; 0 for none.
+  unsigned int capacity;
+  /// The constraint labels read per transition.
+  std::map<Transition*, std::set<std::string>> constraints;
+  /// Whether the initial marking (rather than a final marking) is being read.
+  bool inInitialMarking;
+  /// The final marking being collected.
+  std::unique_ptr<Marking> finalMarking;
+  /// Whether a CONSUME list (rather than a PRODUCE list) is being read.
+  bool consuming;
+  /// The names used so far in the current CONSUME or PRODUCE list.
+  std::set<std::string> arcNames;
+  /// Whether the final condition asked for every other place to be empty.
+  bool wildcard;
+
+  /// Replaces the node name read last.
+  void setNodeName(const char* name);
+  void setNodeName(int number);
+
+  /// Declares an interface label of the current type in the current port.
+  void declareLabel();
+  /// Declares a place with the current capacity.
+  void declarePlace();
+  /// Sets the maximum occurrence of the place just declared; no effect after a label.
+  void setMaxOccurrence(int occurrences);
+  /// Makes the port of the name read last the current port, creating it when there is none.
+  void selectPort();
+  /// Moves the label of the name read last from the default port to the current port.
+  void moveLabelToPort();
+  /// Sets the count of the named place in the initial or in the current final marking.
+  void markPlace(unsigned int tokens);
+  /// Starts the final markings with an empty one.
+  void startFinalMarkings();
+  /// Adds the current final marking to the final condition and starts an empty one.
+  void addFinalMarking();
+  /// Sets the final condition, with every other place empty when the formula asked for it.
+  void setFinalCondition(const formula::Formula& condition);
+
+  /// The proposition of the given type on the named place.
+  formula::Formula* createProposition(formula::Formula::Type type, unsigned int tokens);
+  /// The negation of a formula value; takes the operand.
+  formula::Formula* negate(formula::Formula*& operand);
+  /// The conjunction or disjunction of two formula values; takes both operands.
+  formula::Formula* combine(formula::Formula::Type type, formula::Formula*& left, formula::Formula*& right);
+  /// The finished formula of a formula value; takes the value.
+  formula::Formula* finish(formula::Formula*& value);
+
+  /// Creates the transition of the name read last with the cost.
+  void createTransition(int cost);
+  /// Gives the transition the role of the name read last, which must have been declared.
+  void addTransitionRole();
+  /// Starts a CONSUME or a PRODUCE list.
+  void startArcs(bool consume);
+  /// Adds the arc or the label of the name read last to the transition with the weight.
+  void createArc(unsigned int weight);
+  /// Adds the synchronous label of the name read last to the transition.
+  void synchronize();
+
+private:
+  using Operands = std::vector<std::unique_ptr<const formula::Formula>>;
+
+  Place* findPlace(const std::string& name) const;
+  Label* findLabel(const std::string& name) const;
+  /// Checks that the name is no place and no label yet.
+  void checkNewName(const std::string& name);
+  /// Adds a formula value to a chain's operands as the formula constructors would: the neutral
+  /// constant is dropped and an operator of the chain's own type gives its children.
+  void absorb(formula::Formula::Type type, Operands& operands, formula::Formula*& value);
+
+  /// The chains of one operator ("a AND b AND c") that are still being read, by the formula value
+  /// that stands for them on the parser's stack (an empty operator of the chain's type). Their
+  /// operands are kept apart until the chain is used, so that a chain of n operands costs one copy
+  /// of each operand rather than one copy of the chain so far per operator.
+  std::map<const formula::Formula*, Operands> chains;
+};
+
+/// Reads an open net in the owfn form from the stream, to its end.
+PetriNet parse(std::istream& is);
+
+} // namespace owfn
+} // namespace parser
+} // namespace vondrel

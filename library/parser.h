@@ -1,0 +1,164 @@
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "petrinet.h"
+
+namespace vondrel {
+namespace parser {
+
+/// Raises a syntax error (exception::InputError::SYNTAX_ERROR) at the line and token of the stream
+/// whose input file name the stream's meta information gives; the name is added empty when absent.
+[[noreturn]] void error(std::istream& is, unsigned int line, const std::string& token,
+                        const std::string& message);
+
+/// Raises a semantic error (exception::InputError::SEMANTIC_ERROR), with the file name found as
+/// for error.
+[[noreturn]] void semanticError(std::istream& is, unsigned int line, const std::string& token,
+                                const std::string& message);
+
+/// The value of a decimal number text as the runtime's atoi gives it: leading blanks, a sign and
+/// the digits up to the first other character; a value beyond the range of long is clamped to it
+/// and then cut to int.
+int toInt(const char* text);
+
+/// A copy of a token text for the parser, allocated with malloc and released with free by the
+/// grammar rule that consumes it; std::bad_alloc when no memory is left.
+char* copyText(const char* text);
+
+/// The display name of a grammar symbol in syntax-error messages: the end of input is "$end", a
+/// token number the grammar does not know is "$undefined", every other symbol keeps its name.
+template <typename BisonParser> std::string symbolName(typename BisonParser::symbol_kind_type kind) {
+  using kinds = typename BisonParser::symbol_kind;
+  if (kind == kinds::S_YYEOF) {
+    return "$end";
+  }
+  if (kind == kinds::S_YYUNDEF) {
+    return "$undefined";
+  }
+  return BisonParser::symbol_name(kind);
+}
+
+/// The syntax-error message for a parser's error context: "syntax error", the unexpected token
+/// and, when there are at most four, the tokens that the parser's state expected instead.
+template <typename BisonParser>
+std::string syntaxErrorMessage(const typename BisonParser::context& context) {
+  using kinds = typename BisonParser::symbol_kind;
+  std::string message = "syntax error";
+  if (context.token() == kinds::S_YYEMPTY) {
+    return message;
+  }
+  message += ", unexpected ";
+  message += symbolName<BisonParser>(context.token());
+  // The generated parser gives no token at all when more than the array holds are expected.
+  constexpr int maximum = 4;
+  typename BisonParser::symbol_kind_type expected[maximum];
+  const int count = context.expected_tokens(expected, maximum);
+  for (int i = 0; i < count; ++i) {
+    message += i == 0 ? ", expecting " : " or ";
+    message += symbolName<BisonParser>(expected[i]);
+  }
+  return message;
+}
+
+/// Base of every format's reader object: the generated parser, the scanner, the stream being read
+/// and the net under construction. A reader object lives for one call of its parse function.
+template <typename BisonParser, typename Lexer, typename Parser> class AbstractParser {
+public:
+  BisonParser parser_;
+  Lexer lexer_;
+  /// The stream being read; null until the parse function sets it.
+  std::istream* is_;
+  PetriNet net_;
+
+  /// Keeps the template abstract; every reader object defines it with an empty body.
+  virtual void implementMe() = 0;
+
+  /// Returns when the condition holds, else raises a semantic error at the scanner's line and
+  /// last token.
+  void check(bool condition, const std::string& message) {
+    if (!condition) {
+      semanticError(*is_, lexer_.lineno(), lexer_.YYText(), message);
+    }
+  }
+  /// As above; the message text is only made into a string when the check fails.
+  void check(bool condition, const char* message) {
+    if (!condition) {
+      semanticError(*is_, lexer_.lineno(), lexer_.YYText(), message);
+    }
+  }
+
+  /// Raises a syntax error at the scanner's line and last token.
+  [[noreturn]] void syntaxError(const std::string& message) {
+    error(*is_, lexer_.lineno(), lexer_.YYText(), message);
+  }
+
+  /// Reads the whole stream into the reader object: attaches the scanner to the stream and runs
+  /// the parser, whose errors leave as exceptions.
+  void read(std::istream& is) {
+    is_ = &is;
+    lexer_.switch_streams(&is, nullptr);
+    if (parser_.parse() != 0) {
+      // The grammars have no error recovery, so a parse that stops without an exception would
+      // only hand back a half-built result.
+      syntaxError("syntax error");
+    }
+  }
+
+protected:
+  /// The reader object passes itself, so that the parser and the scanner can reach its fields.
+  explicit AbstractParser(Parser& self) : parser_(self), lexer_(self), is_(nullptr), net_() {}
+  ~AbstractParser() = default;
+  AbstractParser(const AbstractParser&) = delete;
+  AbstractParser& operator=(const AbstractParser&) = delete;
+};
+
+/// Reads one net from the stream with a reader object of type Reader and assigns it to net, which
+/// is left as it was when an error ends the read. The same as assigning the result of the
+/// format's parse function, without the intermediate copy of the net.
+template <typename Reader> void readNet(std::istream& is, PetriNet& net) {
+  Reader reader;
+  reader.read(is);
+  net = reader.net_;
+}
+
+/// Base of every format's scanner, between the generated scanner class of the format and the
+/// format's own Lexer: it reads from the reader object's stream and reports scanner errors as
+/// syntax errors.
+template <typename Parser, typename SemanticType, typename FlexLexerT>
+class AbstractLexer : public FlexLexerT {
+public:
+  Parser& reader_;
+  /// Where the rule actions store the value of the token they return; set before every request.
+  SemanticType* yylval;
+
+  int yylex() override = 0;
+
+  /// Raises a syntax error at the current line with the text matched last.
+  void LexerError(const char* message) override {
+    error(*reader_.is_, this->lineno(), this->YYText(), message);
+  }
+
+protected:
+  /// Constructs the generated scanner with no input and no output stream.
+  explicit AbstractLexer(Parser& reader) : FlexLexerT(nullptr, nullptr), reader_(reader), yylval(nullptr) {}
+
+  /// Reads a block from the reader object's stream itself, so that the stream's end-of-file and
+  /// fail states show what was consumed: 0 at the end of the stream or after a failure, -1 when
+  /// the read leaves the stream bad.
+  int LexerInput(char* buffer, int size) override {
+    std::istream& in = *reader_.is_;
+    if (in.eof() || in.fail()) {
+      return 0;
+    }
+    in.read(buffer, size);
+    if (in.bad()) {
+      return -1;
+    }
+    return static_cast<int>(in.gcount());
+  }
+};
+
+} // namespace parser
+} // namespace vondrel
