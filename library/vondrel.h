@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "automaton.h"
 #include "component.h"
 #include "condition.h"
 #include "exception.h"
@@ -13,6 +14,7 @@
 #include "petrinet-reduction.h"
 #include "petrinet.h"
 #include "port.h"
+#include "state.h"
 #include "verbose.h"
 
 namespace vondrel {
