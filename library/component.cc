@@ -8,10 +8,10 @@ namespace vondrel {
 // Node
 
 Node::Node(PetriNet& net, util::ComponentObserver& observer, const std::string& name)
-    : net_(net), observer_(observer), history_{name} {}
+    : net_(&net), observer_(&observer), history_{name} {}
 
 Node::Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, const std::string& prefix)
-    : net_(net), observer_(observer), history_(other.history_) {
+    : net_(&net), observer_(&observer), history_(other.history_) {
   if (!prefix.empty()) {
     for (std::string& name : history_) {
       name.insert(0, prefix);
@@ -21,7 +21,7 @@ Node::Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, 
 
 Node::~Node() = default;
 
-PetriNet& Node::getPetriNet() const { return net_; }
+PetriNet& Node::getPetriNet() const { return *net_; }
 const std::set<Node*>& Node::getPreset() const { return preset_; }
 const std::set<Node*>& Node::getPostset() const { return postset_; }
 const std::set<Arc*>& Node::getPresetArcs() const { return presetArcs_; }
@@ -32,14 +32,14 @@ std::deque<std::string> Node::getNameHistory() const { return history_; }
 void Node::setName(const std::string& name) {
   std::deque<std::string> oldHistory = history_;
   history_.push_front(name);
-  observer_.updateNodeNameHistory(*this, oldHistory);
+  observer_->updateNodeNameHistory(*this, oldHistory);
 }
 
 void Node::mergeNameHistory(const Node& other) {
   std::deque<std::string> oldHistory = history_;
   const std::deque<std::string> appended = other.history_;
   history_.insert(history_.end(), appended.begin(), appended.end());
-  observer_.updateNodeNameHistory(*this, oldHistory);
+  observer_->updateNodeNameHistory(*this, oldHistory);
 }
 
 void Node::prefixNameHistory(const std::string& prefix) {
@@ -47,7 +47,7 @@ void Node::prefixNameHistory(const std::string& prefix) {
   for (std::string& name : history_) {
     name.insert(0, prefix);
   }
-  observer_.updateNodeNameHistory(*this, oldHistory);
+  observer_->updateNodeNameHistory(*this, oldHistory);
 }
 
 bool Node::isParallel(const Node& other) const {
@@ -58,13 +58,13 @@ bool Node::isParallel(const Node& other) const {
     return false;
   }
   for (const Arc* arc : presetArcs_) {
-    const Arc* twin = net_.findArc(arc->getSourceNode(), other);
+    const Arc* twin = net_->findArc(arc->getSourceNode(), other);
     if (twin == nullptr || twin->getWeight() != arc->getWeight()) {
       return false;
     }
   }
   for (const Arc* arc : postsetArcs_) {
-    const Arc* twin = net_.findArc(other, arc->getTargetNode());
+    const Arc* twin = net_->findArc(other, arc->getTargetNode());
     if (twin == nullptr || twin->getWeight() != arc->getWeight()) {
       return false;
     }
@@ -83,9 +83,9 @@ void Node::mergeArcs(const Node& other, bool addWeights, bool postset) {
     Node& neighbour = postset ? arc->getTargetNode() : arc->getSourceNode();
     Node& source = postset ? *this : neighbour;
     Node& target = postset ? neighbour : *this;
-    Arc* existing = net_.findArc(source, target);
+    Arc* existing = net_->findArc(source, target);
     if (existing == nullptr) {
-      net_.createArc(source, target, arc->getWeight());
+      net_->createArc(source, target, arc->getWeight());
     } else if (addWeights) {
       existing->setWeight(existing->getWeight() + arc->getWeight());
     }
@@ -97,9 +97,9 @@ void Node::merge(Node& other, bool addWeights) {
   mergeArcs(other, addWeights, false);
   mergeArcs(other, addWeights, true);
   if (auto* place = dynamic_cast<Place*>(&other)) {
-    net_.deletePlace(*place);
+    net_->deletePlace(*place);
   } else {
-    net_.deleteTransition(static_cast<Transition&>(other));
+    net_->deleteTransition(static_cast<Transition&>(other));
   }
 }
 
@@ -109,13 +109,13 @@ Place::Place(PetriNet& net, util::ComponentObserver& observer, const std::string
              unsigned capacity)
     : Node(net, observer, name), tokens_(tokens), capacity_(capacity), wasInterface_(false),
       maxOccurrence_(-1) {
-  observer_.updatePlaces(*this);
+  observer_->updatePlaces(*this);
 }
 
 Place::Place(PetriNet& net, util::ComponentObserver& observer, const Place& other, const std::string& prefix)
     : Node(net, observer, other, prefix), tokens_(other.tokens_), capacity_(other.capacity_),
       wasInterface_(other.wasInterface_), maxOccurrence_(other.maxOccurrence_) {
-  observer_.updatePlaces(*this);
+  observer_->updatePlaces(*this);
 }
 
 Place::~Place() = default;
@@ -139,13 +139,13 @@ void Place::merge(Place& other, bool addWeights) {
 
 Transition::Transition(PetriNet& net, util::ComponentObserver& observer, const std::string& name)
     : Node(net, observer, name), type_(INTERNAL), cost_(0) {
-  observer_.updateTransitions(*this);
+  observer_->updateTransitions(*this);
 }
 
 Transition::Transition(PetriNet& net, util::ComponentObserver& observer, const Transition& other,
                        const std::string& prefix)
     : Node(net, observer, other, prefix), type_(other.type_), cost_(other.cost_), roles_(other.roles_) {
-  observer_.updateTransitions(*this);
+  observer_->updateTransitions(*this);
 }
 
 Transition::~Transition() {
@@ -165,12 +165,12 @@ void Transition::addLabel(Label& label, unsigned multiplicity) {
   labels_[&label] += multiplicity;
   label.addTransition(*this);
   updateType(label);
-  observer_.updateTransitionLabels(*this);
+  observer_->updateTransitionLabels(*this);
 }
 
 void Transition::removeLabel(const Label& label) {
   labels_.erase(const_cast<Label*>(&label));
-  observer_.updateTransitionLabels(*this);
+  observer_->updateTransitionLabels(*this);
 }
 
 void Transition::updateType(const Label& label) {
@@ -255,12 +255,12 @@ bool Transition::equalLabels(const Transition& other) const {
 
 void Transition::addRole(const std::string& role) {
   roles_.insert(role);
-  net_.addRole(role);
+  net_->addRole(role);
 }
 
 void Transition::addRoles(const std::set<std::string>& roles) {
   roles_.insert(roles.begin(), roles.end());
-  net_.addRoles(roles);
+  net_->addRoles(roles);
 }
 
 void Transition::merge(Transition& other) {
@@ -270,14 +270,14 @@ void Transition::merge(Transition& other) {
   }
   Node::merge(other, true);
   updateType();
-  observer_.updateTransitionLabels(*this);
+  observer_->updateTransitionLabels(*this);
 }
 
 // Arc
 
 Arc::Arc(PetriNet& net, util::ComponentObserver& observer, Node& source, Node& target, unsigned weight)
-    : net_(net), observer_(observer), source_(&source), target_(&target), weight_(weight) {
-  observer_.updateArcCreated(*this);
+    : net_(&net), observer_(&observer), source_(&source), target_(&target), weight_(weight) {
+  observer_->updateArcCreated(*this);
 }
 
 Arc::Arc(PetriNet& net, util::ComponentObserver& observer, const Arc& other, Node& source, Node& target)
@@ -289,7 +289,7 @@ Arc::Arc(PetriNet& net, util::ComponentObserver& observer, const Arc& other)
 
 Arc::~Arc() = default;
 
-PetriNet& Arc::getPetriNet() const { return net_; }
+PetriNet& Arc::getPetriNet() const { return *net_; }
 Node& Arc::getSourceNode() const { return *source_; }
 Node& Arc::getTargetNode() const { return *target_; }
 unsigned Arc::getWeight() const { return weight_; }
@@ -312,10 +312,10 @@ Transition* Arc::getTransition() const {
 void Arc::merge(Arc& other) { weight_ += other.weight_; }
 
 void Arc::mirror() {
-  observer_.updateArcMirror(*this);
-  observer_.updateArcRemoved(*this);
+  observer_->updateArcMirror(*this);
+  observer_->updateArcRemoved(*this);
   std::swap(source_, target_);
-  observer_.updateArcCreated(*this);
+  observer_->updateArcCreated(*this);
 }
 
 } // namespace vondrel

@@ -18,6 +18,7 @@ class ComponentObserver;
 /// Common base of places and transitions: the owning net, the name history and the arcs.
 class Node {
   friend class util::ComponentObserver;
+  friend class PetriNet;
 
 public:
   virtual ~Node();
@@ -54,8 +55,9 @@ protected:
   Node(PetriNet& net, util::ComponentObserver& observer, const std::string& name);
   Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, const std::string& prefix);
 
-  PetriNet& net_;
-  util::ComponentObserver& observer_;
+  // Pointers rather than references, so that a net can hand its nodes over to another net.
+  PetriNet* net_;
+  util::ComponentObserver* observer_;
   std::deque<std::string> history_;
   std::set<Node*> preset_;
   std::set<Arc*> presetArcs_;
@@ -142,6 +144,7 @@ private:
 /// An arc between a place and a transition with an unsigned weight.
 class Arc {
   friend class util::ComponentObserver;
+  friend class PetriNet;
 
 public:
   Arc(PetriNet& net, util::ComponentObserver& observer, Node& source, Node& target, unsigned weight);
@@ -167,8 +170,8 @@ public:
   void mirror();
 
 private:
-  PetriNet& net_;
-  util::ComponentObserver& observer_;
+  PetriNet* net_;
+  util::ComponentObserver* observer_;
   Node* source_;
   Node* target_;
   unsigned weight_;

@@ -13,6 +13,8 @@ class Marking;
 
 /// The final condition of a net; owns one formula tree, never absent.
 class Condition {
+  friend class PetriNet;
+
 public:
   /// The constant true.
   Condition();

@@ -13,6 +13,8 @@ class Place;
 
 /// The interface of an open net: its ports by name, the default port under the empty name.
 class Interface {
+  friend class PetriNet;
+
 public:
   /// An interface holding only the default port.
   explicit Interface(PetriNet& net);

@@ -2,6 +2,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 
 #include "petrinet.h"
 
@@ -120,7 +121,7 @@ protected:
 template <typename Reader> void readNet(std::istream& is, PetriNet& net) {
   Reader reader;
   reader.read(is);
-  net = reader.net_;
+  net = std::move(reader.net_);
 }
 
 /// Base of every format's scanner, between the generated scanner class of the format and the

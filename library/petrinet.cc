@@ -108,7 +108,57 @@ PetriNet::PetriNet(const PetriNet& net)
   }
 }
 
+PetriNet::PetriNet(PetriNet&& net)
+    : observer_(*this), warnings_(0), reductionCache_(nullptr), capacity_(2), converter_(STATEMACHINE),
+      interface_(*this) {
+  takeContentOf(net);
+}
+
+PetriNet& PetriNet::operator=(PetriNet&& net) {
+  if (&net == this) {
+    return *this;
+  }
+  clear();
+  reductionCache_ = nullptr;
+  capacity_ = 2;
+  converter_ = STATEMACHINE;
+  takeContentOf(net);
+  return *this;
+}
+
 PetriNet::~PetriNet() { destroyNodes(); }
+
+void PetriNet::takeContentOf(PetriNet& net) {
+  nodes_.swap(net.nodes_);
+  nodesByName_.swap(net.nodesByName_);
+  places_.swap(net.places_);
+  transitions_.swap(net.transitions_);
+  synchronizedTransitions_.swap(net.synchronizedTransitions_);
+  arcs_.swap(net.arcs_);
+  roles_.swap(net.roles_);
+  meta_.swap(net.meta_);
+  constraintLabels_.swap(net.constraintLabels_);
+  std::swap(warnings_, net.warnings_);
+  uniqueNameHints_.swap(net.uniqueNameHints_);
+  for (Node* node : nodes_) {
+    node->net_ = this;
+    node->observer_ = &observer_;
+  }
+  for (Arc* arc : arcs_) {
+    arc->net_ = this;
+    arc->observer_ = &observer_;
+  }
+  interface_.ports_.swap(net.interface_.ports_);
+  for (Interface* interface : {&interface_, &net.interface_}) {
+    for (const auto& entry : interface->ports_) {
+      entry.second->net_ = &interface->net_;
+      for (Label* label : entry.second->allLabels_) {
+        label->net_ = &interface->net_;
+      }
+    }
+  }
+  std::swap(finalCondition_.formula_, net.finalCondition_.formula_);
+}
 
 void PetriNet::destroyNodes() {
   // The net dies as a whole: nothing needs to be told, so the arcs and nodes are freed without
@@ -616,7 +666,7 @@ void PetriNet::compose(const PetriNet& otherNet, const std::string& prefix, cons
 
   composed.finalCondition_.conjunct(finalCondition_, placeMap);
   composed.finalCondition_.conjunct(otherNet.finalCondition_, placeMap);
-  *this = composed;
+  *this = std::move(composed);
 }
 
 std::map<Transition*, std::set<Transition*>> PetriNet::translateConstraintLabels(const PetriNet& otherNet) {

@@ -165,6 +165,9 @@ public:
   virtual ~PetriNet();
   /// Makes this net a deep copy of the other; self-assignment changes nothing.
   PetriNet& operator=(const PetriNet& net);
+  /// Takes over the other net's content (as a copy would give it) and leaves the other net empty.
+  PetriNet(PetriNet&& net);
+  PetriNet& operator=(PetriNet&& net);
 
   const std::set<Node*>& getNodes() const;
   const std::set<Place*>& getPlaces() const;
@@ -353,6 +356,9 @@ private:
   void deleteNode(Node& node);
   /// Frees every node and arc at once, for the end of the net's life.
   void destroyNodes();
+  /// Moves every node, arc, port, label, the final condition and the net's own data of the other
+  /// net into this empty net, pointing them to this net; the other net is left empty.
+  void takeContentOf(PetriNet& net);
   void forgetName(const std::string& name);
   void copyFrom(const PetriNet& net);
 

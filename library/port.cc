@@ -8,7 +8,7 @@ namespace vondrel {
 // Label
 
 Label::Label(PetriNet& net, Port& port, const std::string& name, Type type)
-    : net_(net), port_(port), name_(name), type_(type) {}
+    : net_(&net), port_(port), name_(name), type_(type) {}
 
 Label::~Label() {
   const std::set<Transition*> transitions = transitions_;
@@ -20,7 +20,7 @@ Label::~Label() {
 const std::string& Label::getName() const { return name_; }
 Label::Type Label::getType() const { return type_; }
 const std::set<Transition*>& Label::getTransitions() const { return transitions_; }
-PetriNet& Label::getPetriNet() const { return net_; }
+PetriNet& Label::getPetriNet() const { return *net_; }
 Port& Label::getPort() const { return port_; }
 
 void Label::addTransition(Transition& transition) { transitions_.insert(&transition); }
@@ -38,7 +38,7 @@ void Label::prefix(const std::string& prefix) { name_.insert(0, prefix); }
 
 // Port
 
-Port::Port(PetriNet& net, const std::string& name) : net_(net), name_(name) {}
+Port::Port(PetriNet& net, const std::string& name) : net_(&net), name_(name) {}
 
 Port::~Port() {
   for (Label* label : allLabels_) {
@@ -47,7 +47,7 @@ Port::~Port() {
 }
 
 const std::string& Port::getName() const { return name_; }
-PetriNet& Port::getPetriNet() const { return net_; }
+PetriNet& Port::getPetriNet() const { return *net_; }
 const std::set<Label*>& Port::getInputLabels() const { return inputLabels_; }
 const std::set<Label*>& Port::getOutputLabels() const { return outputLabels_; }
 const std::set<Label*>& Port::getSynchronousLabels() const { return synchronousLabels_; }
@@ -59,7 +59,7 @@ Label& Port::addOutputLabel(const std::string& name) { return addLabel(name, Lab
 Label& Port::addSynchronousLabel(const std::string& name) { return addLabel(name, Label::SYNCHRONOUS); }
 
 Label& Port::addLabel(const std::string& name, Label::Type type) {
-  return addLabel(*new Label(net_, *this, name, type));
+  return addLabel(*new Label(*net_, *this, name, type));
 }
 
 Label& Port::addLabel(Label& label) {
@@ -140,16 +140,16 @@ Label* partnerOf(const std::map<std::string, Label*>& index, const Label& label,
 
 Port::Port(PetriNet& net, const Port& first, const Port& second, std::map<Label*, Label*>& label2label,
            std::map<Label*, Place*>& label2place, std::set<Label*>& commonLabels)
-    : net_(net), name_(first.name_) {
+    : net_(&net), name_(first.name_) {
   const std::map<std::string, Label*> inSecond = firstLabelOfEachName(second.allLabels_);
 
   auto keep = [&](Label* label, Label::Type type) {
-    label2label[label] = &addLabel(*new Label(net_, *this, label->getName(), type));
+    label2label[label] = &addLabel(*new Label(*net_, *this, label->getName(), type));
   };
   auto joinToChannels = [&](const std::set<Label*>& labels, Label::Type type, Label::Type opposite) {
     for (Label* label : labels) {
       if (Label* partner = partnerOf(inSecond, *label, opposite)) {
-        Place* place = &net_.createPlace(label->getName(), 0, 0);
+        Place* place = &net_->createPlace(label->getName(), 0, 0);
         label2place[label] = place;
         label2place[partner] = place;
       } else {

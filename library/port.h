@@ -13,6 +13,8 @@ class Port;
 
 /// An interface label: its name, its type, its port and the transitions that carry it.
 class Label {
+  friend class PetriNet;
+
 public:
   enum Type { INPUT = 0, OUTPUT = 1, SYNCHRONOUS = 2 };
 
@@ -33,7 +35,7 @@ public:
   void prefix(const std::string& prefix);
 
 private:
-  PetriNet& net_;
+  PetriNet* net_;
   Port& port_;
   std::string name_;
   Type type_;
@@ -42,6 +44,8 @@ private:
 
 /// A named group of labels; owns its labels.
 class Port {
+  friend class PetriNet;
+
 public:
   Port(PetriNet& net, const std::string& name);
   /// Composes two ports (see the composition of interfaces).
@@ -71,7 +75,7 @@ public:
   void prefixLabels(const std::string& prefix);
 
 private:
-  PetriNet& net_;
+  PetriNet* net_;
   std::string name_;
   std::set<Label*> inputLabels_;
   std::set<Label*> outputLabels_;

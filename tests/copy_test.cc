@@ -212,3 +212,40 @@ TEST(Mirror, TwiceRestoresAndTypesFollow) {
   EXPECT_EQ(in.getType(), Label::INPUT);
   EXPECT_EQ(t.getType(), Transition::INPUT);
 }
+
+TEST(Move, TakesTheContentAndLeavesAnEmptyNet) {
+  PetriNet source;
+  buildSample(source);
+  Place* p = source.findPlace("p");
+  Label* x = *source.getInterface().getPort("a")->getInputLabels().begin();
+
+  PetriNet moved(std::move(source));
+  EXPECT_TRUE(netInvariantsHold(moved));
+  EXPECT_EQ(moved.findPlace("p"), p); // the same objects, now of the other net
+  EXPECT_EQ(&p->getPetriNet(), &moved);
+  EXPECT_EQ(&x->getPetriNet(), &moved);
+  EXPECT_EQ(&x->getPort().getPetriNet(), &moved);
+  EXPECT_EQ(moved.getWarnings(), 5u);
+  EXPECT_EQ(moved.getFinalCondition().concerningPlaces().size(), 2u);
+  EXPECT_EQ(moved.createPlace("", 0, 0).getName(), "p1");
+
+  EXPECT_TRUE(source.getNodes().empty());
+  EXPECT_TRUE(source.getArcs().empty());
+  EXPECT_EQ(source.getInterface().getPorts().size(), 1u);
+  EXPECT_EQ(&source.getInterface().getPort("")->getPetriNet(), &source);
+  EXPECT_TRUE(source.getFinalCondition() == true);
+  EXPECT_TRUE(netInvariantsHold(source));
+
+  PetriNet target;
+  target.createPlace("gone", 0, 0);
+  target = std::move(moved);
+  EXPECT_EQ(target.findPlace("gone"), nullptr);
+  EXPECT_EQ(target.findPlace("p"), p);
+  EXPECT_EQ(&p->getPetriNet(), &target);
+  EXPECT_TRUE(netInvariantsHold(target));
+  // The nodes work on in their new net.
+  target.deletePlace(*p);
+  EXPECT_EQ(target.getFinalCondition().concerningPlaces().size(), 1u);
+  EXPECT_TRUE(netInvariantsHold(target));
+  EXPECT_TRUE(moved.getNodes().empty());
+}
