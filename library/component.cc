@@ -27,23 +27,23 @@ const std::set<Node*>& Node::getPostset() const { return postset_; }
 const std::set<Arc*>& Node::getPresetArcs() const { return presetArcs_; }
 const std::set<Arc*>& Node::getPostsetArcs() const { return postsetArcs_; }
 std::string Node::getName() const { return history_.front(); }
-std::deque<std::string> Node::getNameHistory() const { return history_; }
+std::deque<std::string> Node::getNameHistory() const { return {history_.begin(), history_.end()}; }
 
 void Node::setName(const std::string& name) {
-  std::deque<std::string> oldHistory = history_;
-  history_.push_front(name);
+  const std::deque<std::string> oldHistory = getNameHistory();
+  history_.insert(history_.begin(), name);
   observer_->updateNodeNameHistory(*this, oldHistory);
 }
 
 void Node::mergeNameHistory(const Node& other) {
-  std::deque<std::string> oldHistory = history_;
-  const std::deque<std::string> appended = other.history_;
+  const std::deque<std::string> oldHistory = getNameHistory();
+  const std::vector<std::string> appended = other.history_;
   history_.insert(history_.end(), appended.begin(), appended.end());
   observer_->updateNodeNameHistory(*this, oldHistory);
 }
 
 void Node::prefixNameHistory(const std::string& prefix) {
-  std::deque<std::string> oldHistory = history_;
+  const std::deque<std::string> oldHistory = getNameHistory();
   for (std::string& name : history_) {
     name.insert(0, prefix);
   }

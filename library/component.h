@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace vondrel {
 
@@ -58,7 +59,9 @@ protected:
   // Pointers rather than references, so that a net can hand its nodes over to another net.
   PetriNet* net_;
   util::ComponentObserver* observer_;
-  std::deque<std::string> history_;
+  /// The name history, the current name first. A vector, not a deque: most nodes keep one name,
+  /// and a deque would allocate a large block for it.
+  std::vector<std::string> history_;
   std::set<Node*> preset_;
   std::set<Arc*> presetArcs_;
   std::set<Node*> postset_;
