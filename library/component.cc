@@ -30,24 +30,28 @@ std::string Node::getName() const { return history_.front(); }
 std::deque<std::string> Node::getNameHistory() const { return {history_.begin(), history_.end()}; }
 
 void Node::setName(const std::string& name) {
-  const std::deque<std::string> oldHistory = getNameHistory();
+  const std::string oldName = history_.front();
   history_.insert(history_.begin(), name);
-  observer_->updateNodeNameHistory(*this, oldHistory);
+  observer_->updateNodeName(*this, oldName);
 }
 
 void Node::mergeNameHistory(const Node& other) {
-  const std::deque<std::string> oldHistory = getNameHistory();
-  const std::vector<std::string> appended = other.history_;
-  history_.insert(history_.end(), appended.begin(), appended.end());
-  observer_->updateNodeNameHistory(*this, oldHistory);
+  const std::string oldName = history_.front();
+  if (&other == this) {
+    const std::vector<std::string> own = history_;
+    history_.insert(history_.end(), own.begin(), own.end());
+  } else {
+    history_.insert(history_.end(), other.history_.begin(), other.history_.end());
+  }
+  observer_->updateNodeName(*this, oldName);
 }
 
 void Node::prefixNameHistory(const std::string& prefix) {
-  const std::deque<std::string> oldHistory = getNameHistory();
+  const std::string oldName = history_.front();
   for (std::string& name : history_) {
     name.insert(0, prefix);
   }
-  observer_->updateNodeNameHistory(*this, oldHistory);
+  observer_->updateNodeName(*this, oldName);
 }
 
 bool Node::isParallel(const Node& other) const {

@@ -6,11 +6,7 @@
 
 namespace vondrel {
 
-Interface::Interface(PetriNet& net) : net_(net) {
-  auto port = std::make_unique<Port>(net_, "");
-  ports_[""] = port.get();
-  port.release();
-}
+Interface::Interface(PetriNet& net) : net_(net) { addPort(""); }
 
 Interface::~Interface() {
   for (const auto& entry : ports_) {
@@ -27,8 +23,9 @@ Port* Interface::getPort(const std::string& name) const {
 }
 
 Port& Interface::addPort(const std::string& name) {
-  Port* port = new Port(net_, name);
+  auto created = std::make_unique<Port>(net_, name);
   Port*& slot = ports_[name];
+  Port* port = created.release();
   // A port that loses its name to the new one is deleted with its labels, which detach themselves
   // from their transitions, so that no label points into a port the interface no longer holds.
   delete slot;
@@ -123,7 +120,7 @@ void Interface::clear() {
     delete entry.second;
   }
   ports_.clear();
-  ports_[""] = new Port(net_, "");
+  addPort("");
 }
 
 } // namespace vondrel

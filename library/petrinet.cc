@@ -19,17 +19,44 @@ ComponentObserver::ComponentObserver(PetriNet& net) : net_(net) {}
 
 PetriNet& ComponentObserver::getPetriNet() const { return net_; }
 
+// A node or arc reports itself at the end of its constructor; when filing it fails, the
+// constructor fails and the object is freed, so nothing may keep a pointer to it.
+
+void ComponentObserver::forgetNode(Node& node) {
+  net_.nodes_.erase(&node);
+  if (auto* place = dynamic_cast<Place*>(&node)) {
+    net_.places_.erase(place);
+  } else if (auto* transition = dynamic_cast<Transition*>(&node)) {
+    net_.transitions_.erase(transition);
+    net_.synchronizedTransitions_.erase(transition);
+  }
+  auto entry = net_.nodesByName_.find(node.currentName());
+  if (entry != net_.nodesByName_.end() && entry->second == &node) {
+    net_.nodesByName_.erase(entry);
+  }
+}
+
 void ComponentObserver::updatePlaces(Place& place) {
-  net_.nodes_.insert(&place);
-  initializeNodeNameHistory(place);
-  net_.places_.insert(&place);
+  try {
+    net_.nodes_.insert(&place);
+    initializeNodeNameHistory(place);
+    net_.places_.insert(&place);
+  } catch (...) {
+    forgetNode(place);
+    throw;
+  }
 }
 
 void ComponentObserver::updateTransitions(Transition& transition) {
-  net_.nodes_.insert(&transition);
-  initializeNodeNameHistory(transition);
-  net_.transitions_.insert(&transition);
-  updateTransitionLabels(transition);
+  try {
+    net_.nodes_.insert(&transition);
+    initializeNodeNameHistory(transition);
+    net_.transitions_.insert(&transition);
+    updateTransitionLabels(transition);
+  } catch (...) {
+    forgetNode(transition);
+    throw;
+  }
 }
 
 void ComponentObserver::updateTransitionLabels(Transition& transition) {
@@ -50,12 +77,16 @@ void ComponentObserver::initializeNodeNameHistory(Node& node) {
 }
 
 void ComponentObserver::updateNodeNameHistory(Node& node, const std::deque<std::string>& oldHistory) {
+  updateNodeName(node, oldHistory.front());
+}
+
+void ComponentObserver::updateNodeName(Node& node, const std::string& oldName) {
   // Only the entry that still designates this node goes: another node may have been filed under
   // the old name since, and it must stay findable.
-  auto entry = net_.nodesByName_.find(oldHistory.front());
+  auto entry = net_.nodesByName_.find(oldName);
   if (entry != net_.nodesByName_.end() && entry->second == &node) {
     net_.nodesByName_.erase(entry);
-    net_.forgetName(oldHistory.front());
+    net_.forgetName(oldName);
   }
   initializeNodeNameHistory(node);
 }
@@ -69,13 +100,19 @@ void updateTransitionEnd(Arc& arc) {
 } // namespace
 
 void ComponentObserver::updateArcCreated(Arc& arc) {
-  net_.arcs_.insert(&arc);
   Node& source = *arc.source_;
   Node& target = *arc.target_;
-  target.preset_.insert(&source);
-  target.presetArcs_.insert(&arc);
-  source.postset_.insert(&target);
-  source.postsetArcs_.insert(&arc);
+  try {
+    net_.arcs_.insert(&arc);
+    target.preset_.insert(&source);
+    target.presetArcs_.insert(&arc);
+    source.postset_.insert(&target);
+    source.postsetArcs_.insert(&arc);
+  } catch (...) {
+    net_.arcs_.erase(&arc);
+    updateArcRemoved(arc);
+    throw;
+  }
   updateTransitionEnd(arc);
 }
 

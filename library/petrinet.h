@@ -36,11 +36,17 @@ public:
   void updateNodes(Node& node);
   void initializeNodeNameHistory(Node& node);
   void updateNodeNameHistory(Node& node, const std::deque<std::string>& oldHistory);
+  /// The same with only the former current name, which is all the index needs; the nodes use it
+  /// so that a rename does not copy the whole history.
+  void updateNodeName(Node& node, const std::string& oldName);
   void updateArcCreated(Arc& arc);
   void updateArcRemoved(Arc& arc);
   void updateArcMirror(Arc& arc);
 
 private:
+  /// Takes a node whose filing failed out of every set and the index again.
+  void forgetNode(Node& node);
+
   PetriNet& net_;
 };
 

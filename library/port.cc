@@ -63,18 +63,27 @@ Label& Port::addLabel(const std::string& name, Label::Type type) {
 }
 
 Label& Port::addLabel(Label& label) {
-  switch (label.getType()) {
-  case Label::INPUT:
-    inputLabels_.insert(&label);
-    break;
-  case Label::OUTPUT:
-    outputLabels_.insert(&label);
-    break;
-  case Label::SYNCHRONOUS:
-    synchronousLabels_.insert(&label);
-    break;
+  try {
+    switch (label.getType()) {
+    case Label::INPUT:
+      inputLabels_.insert(&label);
+      break;
+    case Label::OUTPUT:
+      outputLabels_.insert(&label);
+      break;
+    case Label::SYNCHRONOUS:
+      synchronousLabels_.insert(&label);
+      break;
+    }
+    allLabels_.insert(&label);
+  } catch (...) {
+    // The port owns the label from the call on, also when filing it fails.
+    inputLabels_.erase(&label);
+    outputLabels_.erase(&label);
+    synchronousLabels_.erase(&label);
+    delete &label;
+    throw;
   }
-  allLabels_.insert(&label);
   return label;
 }
 

@@ -8,9 +8,11 @@
 #include "automaton.h"
 #include "formula.h"
 #include "marking.h"
+#include "invariants.h"
 #include "petrinet.h"
 
 using namespace vondrel;
+using vondrel::testing::netInvariantsHold;
 
 // Every allocation of the process goes through these replacements, those of the library
 // included: they count the live blocks and, when armed, refuse the one allocation that exceeds a
@@ -144,6 +146,36 @@ TEST(ExplorationMemory, FailedAssignmentLeavesTheTargetAsItWas) {
       ASSERT_EQ(target.findState(41), &kept);
       ASSERT_EQ(target.getInputLabels(), std::set<std::string>{"kept"});
     }
+  }
+  EXPECT_TRUE(completed);
+}
+
+TEST(NetMemory, FailedCopyReleasesEverything) {
+  PetriNet net;
+  buildSmallNet(net);
+  net.createPort("port");
+  net.createSynchronizeLabel("s", "port");
+  bool completed = false;
+  for (long blocks = 0; !completed && blocks < 100000; ++blocks) {
+    const long before = liveBlocks.load();
+    completed = withBudget(blocks, [&net] { PetriNet copy(net); });
+    ASSERT_EQ(liveBlocks.load(), before) << "allocation " << blocks;
+  }
+  EXPECT_TRUE(completed);
+}
+
+TEST(NetMemory, FailedCreationLeavesAConsistentNet) {
+  bool completed = false;
+  for (long blocks = 0; !completed && blocks < 100000; ++blocks) {
+    PetriNet net;
+    Place& p = net.createPlace("p", 0, 0);
+    completed = withBudget(blocks, [&] {
+      Transition& t = net.createTransition("t");
+      net.createArc(p, t, 1);
+      net.createPlace("", 0, 0);
+    });
+    // The net stays usable, and destroying it frees what was filed exactly once.
+    EXPECT_TRUE(netInvariantsHold(net)) << "allocation " << blocks;
   }
   EXPECT_TRUE(completed);
 }
