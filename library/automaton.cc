@@ -73,14 +73,7 @@ Automaton::Automaton(PetriNet& net) : Automaton() {
 
   dfs(*states_.back());
 
-  delete transitionLabels_;
-  transitionLabels_ = nullptr;
-  delete edgeTypes_;
-  edgeTypes_ = nullptr;
-  delete weights_;
-  weights_ = nullptr;
-  delete hashTable_;
-  hashTable_ = nullptr;
+  releaseTables();
 }
 
 Automaton::Automaton(const Automaton& automaton) : Automaton() {
@@ -133,6 +126,17 @@ Automaton& Automaton::operator=(Automaton&& automaton) noexcept {
   return *this;
 }
 
+void Automaton::releaseTables() {
+  delete transitionLabels_;
+  transitionLabels_ = nullptr;
+  delete edgeTypes_;
+  edgeTypes_ = nullptr;
+  delete weights_;
+  weights_ = nullptr;
+  delete hashTable_;
+  hashTable_ = nullptr;
+}
+
 void Automaton::release() {
   delete net_;
   net_ = nullptr;
@@ -146,14 +150,7 @@ void Automaton::release() {
   states_.clear();
   statesByName_.clear();
   indexed_ = false;
-  delete transitionLabels_;
-  transitionLabels_ = nullptr;
-  delete edgeTypes_;
-  edgeTypes_ = nullptr;
-  delete weights_;
-  weights_ = nullptr;
-  delete hashTable_;
-  hashTable_ = nullptr;
+  releaseTables();
 }
 
 void Automaton::swap(Automaton& automaton) noexcept {

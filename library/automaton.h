@@ -96,6 +96,8 @@ private:
   void dfs(State& state);
   /// Deletes the net copy, the edges, the states and the exploration tables.
   void release();
+  /// Deletes the tables that only the exploration uses.
+  void releaseTables();
   void swap(Automaton& automaton) noexcept;
   State& appendState(std::unique_ptr<State> state);
   Edge& appendEdge(State& source, State& destination, const std::string& label, Edge::Type type);

@@ -5,34 +5,9 @@
 #include <string>
 #include <utility>
 
+#include "myio.h"
+
 namespace vondrel {
-
-class PetriNet;
-class Interface;
-class Port;
-class Label;
-class Node;
-class Place;
-class Transition;
-class Arc;
-class Automaton;
-class State;
-class Edge;
-
-namespace formula {
-class Negation;
-class Conjunction;
-class Disjunction;
-class FormulaTrue;
-class FormulaFalse;
-class FormulaEqual;
-class FormulaNotEqual;
-class FormulaGreater;
-class FormulaGreaterEqual;
-class FormulaLess;
-class FormulaLessEqual;
-} // namespace formula
-
 namespace io {
 
 /// The owfn writer: the open net in the owfn text form, and its parts.
