@@ -8,6 +8,7 @@
 #include <set>
 #include <stack>
 #include <string>
+#include <unordered_map>
 #include <type_traits>
 #include <vector>
 
@@ -370,7 +371,8 @@ private:
 
   util::ComponentObserver observer_;
   std::set<Node*> nodes_;
-  std::map<std::string, Node*> nodesByName_;
+  /// The name index; hashed, since nothing walks it in name order.
+  std::unordered_map<std::string, Node*> nodesByName_;
   std::set<Place*> places_;
   std::set<Transition*> transitions_;
   std::set<Transition*> synchronizedTransitions_;
