@@ -159,4 +159,51 @@ void BM_IntervalOfEveryPlaceOfMarkings(benchmark::State& state) {
 }
 BENCHMARK(BM_IntervalOfEveryPlaceOfMarkings)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+/// Decides every place's propositions in turn by its token count, on a conjunction of a
+/// proposition per place; the time per item is the cost of one place.
+void BM_EvaluateEveryPlace(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  PetriNet net;
+  fill(net, n);
+  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Condition condition;
+    condition.allOtherPlacesEmpty(net);
+    state.ResumeTiming();
+    for (const Place* place : places) {
+      condition.evaluatePlace(*place);
+    }
+    benchmark::DoNotOptimize(condition.getFormula());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EvaluateEveryPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// Moves every place's propositions in turn to one further place, on a conjunction of a
+/// proposition per place; the time per item is the cost of one place.
+void BM_ReplaceEveryPlace(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  PetriNet net;
+  fill(net, n);
+  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Condition condition;
+    condition.allOtherPlacesEmpty(net);
+    Place& target = net.createPlace("");
+    state.ResumeTiming();
+    for (const Place* place : places) {
+      condition.replacePlace(*place, target);
+    }
+    benchmark::DoNotOptimize(condition.getFormula());
+    state.PauseTiming();
+    condition = true;
+    net.deletePlace(target);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ReplaceEveryPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -62,9 +62,27 @@ void Condition::dnf() {
   replaceTree(formula_, formula_->dnf());
 }
 
-void Condition::evaluatePlace(const Place& place) { replaceTree(formula_, formula_->evaluatePlace(place)); }
+// An operator root is rewritten in place, which visits only the propositions on the place and
+// the operators on the way to them, and leaves the tree that the rebuilding rewrite of the root
+// gives: every negation's subtree is already as a copy leaves it (negations copy their child, and
+// removing places keeps that shape), so below a negation only the constants that the rewrite
+// creates need the copy's simplification.
+void Condition::evaluatePlace(const Place& place) {
+  if (auto* root = dynamic_cast<formula::Operator*>(formula_)) {
+    root->rewritePlaceInPlace(place, nullptr, false);
+    return;
+  }
+  replaceTree(formula_, formula_->evaluatePlace(place));
+}
 
 void Condition::replacePlace(const Place& place, const Place& replacement) {
+  if (&place == &replacement) {
+    return;
+  }
+  if (auto* root = dynamic_cast<formula::Operator*>(formula_)) {
+    root->rewritePlaceInPlace(place, &replacement, false);
+    return;
+  }
   replaceTree(formula_, formula_->replacePlace(place, replacement));
 }
 

@@ -1,6 +1,7 @@
 #include "formula.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -299,23 +300,36 @@ Formula* Formula::replacePlace(const Place&, const Place&) const { return clone(
 
 // Operator
 
-/// The direct children of a large operator, split for lookups by place: the propositions sorted
-/// by (place, child) and every other child in pointer order. Children removed by removePlace are
-/// left as null entries; any other change of the children drops the whole index.
+/// The direct children of a large operator, split for lookups by place: the propositions ordered
+/// by (place, child), the operators and the constants false in pointer order. The constants true
+/// are left out: no lookup needs them, and rewrites may leave one for every former proposition.
+/// removePlace and the in-place rewrites keep it up to date; any other change of the children
+/// drops the whole index.
 struct Operator::PlaceIndex {
   using Entry = std::pair<const Place*, const Formula*>;
+  using Propositions = std::set<Entry>;
 
-  std::vector<Entry> propositions;
-  std::vector<const Formula*> others;
-  std::size_t liveProposition = 0;
+  Propositions propositions;
+  std::set<const Formula*> operators;
+  std::set<const Formula*> falseConstants;
 
-  /// The entries on the place, null entries included.
-  std::pair<std::vector<Entry>::iterator, std::vector<Entry>::iterator> on(const Place& place) {
+  /// Records a child that is no proposition.
+  void addOther(const Formula* child) {
+    if (dynamic_cast<const Operator*>(child) != nullptr) {
+      operators.insert(child);
+    } else if (child->getType() == FORMULA_FALSE) {
+      falseConstants.insert(child);
+    }
+  }
+
+  /// The entries on the place.
+  std::pair<Propositions::iterator, Propositions::iterator> on(const Place& place) const {
     const Place* key = &place;
-    auto lower = std::lower_bound(propositions.begin(), propositions.end(), key,
-                                  [](const Entry& entry, const Place* p) { return entry.first < p; });
-    auto upper = std::upper_bound(lower, propositions.end(), key,
-                                  [](const Place* p, const Entry& entry) { return p < entry.first; });
+    const auto lower = propositions.lower_bound(Entry(key, nullptr));
+    auto upper = lower;
+    while (upper != propositions.end() && upper->first == key) {
+      ++upper;
+    }
     return {lower, upper};
   }
 };
@@ -379,18 +393,104 @@ bool Operator::useIndex() const { return index_ != nullptr || children_.size() >
 Operator::PlaceIndex& Operator::placeIndex() const {
   if (index_ == nullptr) {
     auto index = std::make_unique<PlaceIndex>();
+    std::vector<PlaceIndex::Entry> propositions;
     for (const Formula* child : children_) {
       if (const auto* proposition = dynamic_cast<const Proposition*>(child)) {
-        index->propositions.emplace_back(&proposition->getPlace(), child);
+        propositions.emplace_back(&proposition->getPlace(), child);
       } else {
-        index->others.push_back(child);
+        index->addOther(child);
       }
     }
-    std::sort(index->propositions.begin(), index->propositions.end());
-    index->liveProposition = index->propositions.size();
+    std::sort(propositions.begin(), propositions.end());
+    for (const auto& entry : propositions) {
+      index->propositions.insert(index->propositions.end(), entry);
+    }
     index_ = std::move(index);
   }
   return *index_;
+}
+
+void Operator::rewritePlaceInPlace(const Place& place, const Place* replacement, bool simplified) {
+  const bool childrenSimplified = simplified || getType() == NEGATION;
+  // The constant that a copy of this operator drops; FORMULA_EQUAL stands for none.
+  Type neutral = FORMULA_EQUAL;
+  if (childrenSimplified && replacement == nullptr) {
+    if (getType() == CONJUNCTION) {
+      neutral = FORMULA_TRUE;
+    } else if (getType() == DISJUNCTION) {
+      neutral = FORMULA_FALSE;
+    }
+  }
+  std::vector<Proposition*> onPlace;
+  std::vector<Operator*> operators;
+  PlaceIndex* index = useIndex() ? &placeIndex() : nullptr;
+  if (index != nullptr) {
+    const auto range = index->on(place);
+    for (auto entry = range.first; entry != range.second; ++entry) {
+      onPlace.push_back(static_cast<Proposition*>(const_cast<Formula*>(entry->second)));
+    }
+    for (const Formula* child : index->operators) {
+      operators.push_back(static_cast<Operator*>(const_cast<Formula*>(child)));
+    }
+  } else {
+    for (const Formula* child : children_) {
+      if (const auto* proposition = dynamic_cast<const Proposition*>(child)) {
+        if (proposition->place_ == &place) {
+          onPlace.push_back(const_cast<Proposition*>(proposition));
+        }
+      } else if (const auto* op = dynamic_cast<const Operator*>(child)) {
+        operators.push_back(const_cast<Operator*>(op));
+      }
+    }
+  }
+  // The operator children keep their identity, so neither the set nor the index changes for them.
+  for (Operator* op : operators) {
+    op->rewritePlaceInPlace(place, replacement, childrenSimplified);
+  }
+  if (onPlace.empty()) {
+    return;
+  }
+  try {
+    if (replacement != nullptr) {
+      // The propositions move first, which cannot fail; then their index entries are re-keyed.
+      for (Proposition* proposition : onPlace) {
+        proposition->place_ = replacement;
+      }
+      if (index != nullptr) {
+        for (Proposition* proposition : onPlace) {
+          index->propositions.erase(PlaceIndex::Entry(&place, proposition));
+          index->propositions.insert(PlaceIndex::Entry(replacement, proposition));
+        }
+      }
+      return;
+    }
+    const unsigned tokens = place.getTokenCount();
+    for (Proposition* proposition : onPlace) {
+      const bool holds = proposition->holds(tokens);
+      std::unique_ptr<const Formula> constant;
+      if ((holds ? FORMULA_TRUE : FORMULA_FALSE) != neutral) {
+        if (holds) {
+          constant.reset(new FormulaTrue());
+        } else {
+          constant.reset(new FormulaFalse());
+        }
+        children_.insert(constant.get());
+      }
+      const Formula* added = constant.release();
+      children_.erase(proposition);
+      if (index != nullptr) {
+        index->propositions.erase(PlaceIndex::Entry(&place, proposition));
+      }
+      delete proposition;
+      if (added != nullptr && index != nullptr) {
+        index->addOther(added);
+      }
+    }
+  } catch (...) {
+    // A half-updated index is dropped; it is rebuilt from the children on the next lookup.
+    index_.reset();
+    throw;
+  }
 }
 
 const std::set<const Formula*>& Operator::getChildren() const { return children_; }
@@ -434,20 +534,21 @@ bool Operator::removePlace(const Place& place) {
     // Only the propositions on the place and the children that are no propositions can answer
     // true; every other proposition is left untouched without being visited.
     PlaceIndex& index = placeIndex();
-    auto range = index.on(place);
+    const auto range = index.on(place);
     for (auto entry = range.first; entry != range.second; ++entry) {
-      if (entry->second != nullptr) {
-        children_.erase(entry->second);
-        delete entry->second;
-        entry->second = nullptr;
-        --index.liveProposition;
-      }
+      children_.erase(entry->second);
+      delete entry->second;
     }
-    for (const Formula*& child : index.others) {
-      if (child != nullptr && const_cast<Formula*>(child)->removePlace(place)) {
-        children_.erase(child);
-        delete child;
-        child = nullptr;
+    index.propositions.erase(range.first, range.second);
+    // Constants never answer true, so only the operators are asked.
+    for (auto child = index.operators.begin(); child != index.operators.end();) {
+      const Formula* formula = *child;
+      if (const_cast<Formula*>(formula)->removePlace(place)) {
+        children_.erase(formula);
+        delete formula;
+        child = index.operators.erase(child);
+      } else {
+        ++child;
       }
     }
     return children_.empty();
@@ -569,23 +670,21 @@ Interval Conjunction::getPlaceInterval(const Place& place) const {
     }
     return result;
   }
-  // The remaining children, the propositions on the place and the non-propositions, are merged
-  // back into pointer order.
+  // A constant false empties the intersection wherever it comes, and a constant true leaves it
+  // unchanged. The remaining children, the propositions on the place and the operators, are
+  // merged back into pointer order.
   PlaceIndex& index = placeIndex();
+  if (!index.falseConstants.empty()) {
+    return Interval(0, -1);
+  }
   const auto range = index.on(place);
   auto proposition = range.first;
-  auto other = index.others.begin();
+  auto other = index.operators.begin();
   while (true) {
-    while (proposition != range.second && proposition->second == nullptr) {
-      ++proposition;
-    }
-    while (other != index.others.end() && *other == nullptr) {
-      ++other;
-    }
     const Formula* child = nullptr;
-    if (proposition != range.second && (other == index.others.end() || proposition->second < *other)) {
+    if (proposition != range.second && (other == index.operators.end() || proposition->second < *other)) {
       child = (proposition++)->second;
-    } else if (other != index.others.end()) {
+    } else if (other != index.operators.end()) {
       child = *other++;
     } else {
       break;
@@ -719,11 +818,8 @@ Interval Disjunction::getPlaceInterval(const Place& place) const {
   if (useIndex()) {
     PlaceIndex& index = placeIndex();
     const auto range = index.on(place);
-    std::size_t liveOnPlace = 0;
-    for (auto entry = range.first; entry != range.second; ++entry) {
-      liveOnPlace += entry->second != nullptr;
-    }
-    if (index.liveProposition > liveOnPlace) {
+    const auto onPlace = static_cast<std::size_t>(std::distance(range.first, range.second));
+    if (index.propositions.size() > onPlace) {
       return Interval(0, -2);
     }
   } else {

@@ -139,6 +139,11 @@ private:
   PlaceIndex& placeIndex() const;
   /// Whether lookups should go through the index.
   bool useIndex() const;
+  /// Rewrites the propositions on the place in this subtree in place: with a replacement they
+  /// move to it, without one they become the constant that the place's token count gives. Below
+  /// a negation (simplified), where a rebuild would copy the subtree, a constant that is neutral
+  /// for its conjunction or disjunction is dropped instead.
+  void rewritePlaceInPlace(const Place& place, const Place* replacement, bool simplified);
 
   std::set<const Formula*> children_;
   mutable std::unique_ptr<PlaceIndex> index_;
@@ -231,6 +236,8 @@ public:
   bool forcesPlaceEmpty() const;
 
 protected:
+  friend class Operator;
+
   const Place* place_;
   unsigned tokens_;
 };

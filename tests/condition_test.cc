@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -381,6 +382,202 @@ TEST_F(ConditionTest, ReplacePlace) {
   condition.replacePlace(p, r);
   EXPECT_EQ(text(condition), "OR(q==2, r==1)");
   EXPECT_EQ(condition.concerningPlaces(), std::set<const Place*>({&q, &r}));
+}
+
+TEST_F(ConditionTest, EvaluatePlaceBelowANegationSimplifiesLikeACopy) {
+  // The rewritten child of a negation is copied, which drops the neutral constants; the root
+  // conjunction keeps them.
+  Place& r = net.createPlace("r", 1);
+  condition = (!(p == 2 && q == 1)) && (!(p == 0 || r == 1)) && (p == 2) && (!(p == 2));
+  condition.evaluatePlace(p);
+  EXPECT_EQ(text(condition), "AND(NOT(AND(q==1)), NOT(OR(r==1)), NOT(TRUE), TRUE)");
+  condition.evaluatePlace(r);
+  EXPECT_EQ(text(condition), "AND(NOT(AND(q==1)), NOT(OR(TRUE)), NOT(TRUE), TRUE)");
+}
+
+/// Builds random formulas through the public operators, so that every negation's subtree has the
+/// shape of a copy, as in every tree a condition can hold.
+class RandomFormulas {
+public:
+  RandomFormulas(std::mt19937& random, const std::vector<Place*>& places) : random_(random), places_(places) {}
+
+  std::unique_ptr<Formula> formula(int depth) {
+    const unsigned kind = depth == 0 ? pick(5) : pick(9);
+    if (kind < 4) {
+      return proposition();
+    }
+    if (kind == 4) {
+      return pick(2) == 0 ? std::unique_ptr<Formula>(new formula::FormulaTrue())
+                          : std::unique_ptr<Formula>(new formula::FormulaFalse());
+    }
+    if (kind == 5) {
+      const std::unique_ptr<Formula> child = formula(depth - 1);
+      return std::make_unique<formula::Negation>(*child);
+    }
+    // Large operators answer lookups through their place index, small ones by a scan.
+    const bool large = pick(3) == 0;
+    const unsigned count = large ? 32 + pick(24) : 1 + pick(4);
+    const bool conjunction = kind <= 7;
+    std::unique_ptr<Formula> result;
+    for (unsigned i = 0; i < count; ++i) {
+      const std::unique_ptr<Formula> child = large && pick(6) != 0 ? proposition() : formula(depth - 1);
+      if (result == nullptr) {
+        if (conjunction) {
+          result = std::make_unique<formula::Conjunction>(*child);
+        } else {
+          result = std::make_unique<formula::Disjunction>(*child, formula::FormulaFalse());
+        }
+      } else if (conjunction) {
+        result = std::make_unique<formula::Conjunction>(*result, *child);
+      } else {
+        result = std::make_unique<formula::Disjunction>(*result, *child);
+      }
+    }
+    return result;
+  }
+
+  unsigned pick(unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random_); }
+  const Place& place() { return *places_[pick(static_cast<unsigned>(places_.size()))]; }
+
+private:
+  std::unique_ptr<Formula> proposition() {
+    const Place& on = place();
+    const unsigned tokens = pick(4);
+    switch (pick(6)) {
+    case 0:
+      return std::make_unique<formula::FormulaEqual>(on == tokens);
+    case 1:
+      return std::make_unique<formula::FormulaNotEqual>(on != tokens);
+    case 2:
+      return std::make_unique<formula::FormulaLess>(on < tokens);
+    case 3:
+      return std::make_unique<formula::FormulaLessEqual>(on <= tokens);
+    case 4:
+      return std::make_unique<formula::FormulaGreater>(on > tokens);
+    default:
+      return std::make_unique<formula::FormulaGreaterEqual>(on >= tokens);
+    }
+  }
+
+  std::mt19937& random_;
+  const std::vector<Place*>& places_;
+};
+
+/// The interval of a place by a plain walk over every child, without place indexes or shortcuts.
+formula::Interval plainInterval(const Formula& formula, const Place& place) {
+  switch (formula.getType()) {
+  case Formula::NEGATION: {
+    const std::unique_ptr<Formula> negated(
+        (*static_cast<const formula::Operator&>(formula).getChildren().begin())->negate());
+    return plainInterval(*negated, place);
+  }
+  case Formula::CONJUNCTION: {
+    formula::Interval result(0, -2);
+    for (const Formula* child : static_cast<const formula::Operator&>(formula).getChildren()) {
+      result && plainInterval(*child, place);
+    }
+    return result;
+  }
+  case Formula::DISJUNCTION: {
+    formula::Interval result(0, -1);
+    for (const Formula* child : static_cast<const formula::Operator&>(formula).getChildren()) {
+      result || plainInterval(*child, place);
+    }
+    return result;
+  }
+  default:
+    return formula.getPlaceInterval(place);
+  }
+}
+
+TEST(ConditionRewriteTest, InPlaceRewritesLeaveTheRebuiltTree) {
+  // A condition rewritten in place is compared after every step with a tree that the rebuilding
+  // rewrites of the formula classes produce, through evaluatePlace, replacePlace, removePlace,
+  // negate and place intervals (which read the place indexes the rewrites maintain).
+  std::mt19937 random(20261227);
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    PetriNet net;
+    std::vector<Place*> places;
+    for (unsigned i = 0; i < 7; ++i) {
+      places.push_back(&net.createPlace("p" + std::to_string(i), i % 4));
+    }
+    RandomFormulas formulas(random, places);
+    Condition condition;
+    if (formulas.pick(4) == 0) {
+      condition.addMarking(Marking(net, false));
+      if (formulas.pick(2) == 0) {
+        condition.addMarking(Marking(net, true));
+      }
+    } else {
+      condition = *formulas.formula(1 + static_cast<int>(formulas.pick(3)));
+    }
+    std::unique_ptr<Formula> rebuilt(condition.getFormula().clone(nullptr));
+    ASSERT_EQ(text(condition), formulaText(*rebuilt));
+    for (int step = 0; step < 40; ++step) {
+      SCOPED_TRACE(step);
+      const Place& place = formulas.place();
+      switch (formulas.pick(10)) {
+      case 0:
+      case 1:
+      case 2:
+        condition.evaluatePlace(place);
+        rebuilt.reset(rebuilt->evaluatePlace(place));
+        break;
+      case 3:
+      case 4:
+      case 5: {
+        const Place& replacement = formulas.place();
+        condition.replacePlace(place, replacement);
+        rebuilt.reset(rebuilt->replacePlace(place, replacement));
+        break;
+      }
+      case 6:
+        condition.removePlace(place);
+        if (rebuilt->removePlace(place)) {
+          rebuilt.reset(new formula::FormulaTrue());
+        }
+        break;
+      case 7:
+        condition.negate();
+        rebuilt.reset(new formula::Negation(*rebuilt));
+        break;
+      default:
+        for (const Place* asked : places) {
+          ASSERT_EQ(testing::intervalText(condition.getPlaceInterval(*asked)),
+                    testing::intervalText(plainInterval(*rebuilt, *asked)));
+        }
+        break;
+      }
+      ASSERT_EQ(text(condition), formulaText(*rebuilt));
+    }
+    EXPECT_EQ(condition.concerningPlaces(), rebuilt->getPlaces());
+  }
+}
+
+TEST(ConditionRewriteTest, ReplaceEveryPlaceOfALargeConjunction) {
+  // A chain of moves through the place index of one large conjunction: every place moves to the
+  // next one, so that finally every proposition is on the last place.
+  PetriNet net;
+  std::vector<Place*> places;
+  for (int i = 0; i < 200; ++i) {
+    places.push_back(&net.createPlace("", static_cast<unsigned>(i % 3)));
+  }
+  Condition& final = net.getFinalCondition();
+  final.addMarking(Marking(net, false));
+  for (std::size_t i = 0; i + 1 < places.size(); ++i) {
+    final.replacePlace(*places[i], *places[i + 1]);
+    ASSERT_EQ(testing::intervalText(final.getPlaceInterval(*places[i])), "(0, -2)");
+  }
+  EXPECT_EQ(final.concerningPlaces(), std::set<const Place*>({places.back()}));
+  EXPECT_EQ(static_cast<const formula::Operator&>(final.getFormula()).getChildren().size(), places.size());
+  // The tokens are 0, 1 and 2, so the conjunction of == on one place allows no count.
+  EXPECT_EQ(testing::intervalText(final.getPlaceInterval(*places.back())), "(0, -1)");
+  final.evaluatePlace(*places.back());
+  EXPECT_TRUE(final.concerningPlaces().empty());
+  EXPECT_FALSE(final.isSatisfied(Marking(net, true)));
+  final.removePlace(*places.back());
+  EXPECT_EQ(static_cast<const formula::Operator&>(final.getFormula()).getChildren().size(), places.size());
 }
 
 TEST_F(ConditionTest, RemoveNegationAndDnf) {
