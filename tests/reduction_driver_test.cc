@@ -14,8 +14,11 @@
 #include "net_dump.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
+#include "reduction_support.h"
 
 using namespace vondrel;
+using vondrel::testing::build;
+using vondrel::testing::cacheOf;
 using vondrel::testing::formulaText;
 using vondrel::testing::intervalText;
 using vondrel::testing::netDump;
@@ -55,41 +58,6 @@ __attribute__((noinline)) void operator delete(void* memory, const std::nothrow_
 __attribute__((noinline)) void operator delete[](void* memory, const std::nothrow_t&) noexcept { std::free(memory); }
 
 namespace {
-
-// The net's cache pointer is private; reduce sets it for the length of a call. The tests look at
-// it through an explicit instantiation, which the language exempts from access checking.
-struct CachePointer {
-  using type = PetriNet::ReductionCache* PetriNet::*;
-  friend type cachePointer(CachePointer);
-};
-template <typename Tag, typename Tag::type member> struct Expose {
-  friend typename Tag::type cachePointer(Tag) { return member; }
-};
-template struct Expose<CachePointer, &PetriNet::reductionCache_>;
-
-PetriNet::ReductionCache*& cacheOf(PetriNet& net) { return net.*cachePointer(CachePointer()); }
-
-/// Builds places ("name" or "name=tokens"), transitions and arcs ("a>b" or "a>b*weight").
-void build(PetriNet& net, const std::string& places, const std::string& transitions, const std::string& arcs) {
-  std::istringstream placeWords(places);
-  for (std::string word; placeWords >> word;) {
-    const std::size_t equals = word.find('=');
-    net.createPlace(word.substr(0, equals), equals == std::string::npos ? 0 : std::stoul(word.substr(equals + 1)));
-  }
-  std::istringstream transitionWords(transitions);
-  for (std::string word; transitionWords >> word;) {
-    net.createTransition(word);
-  }
-  std::istringstream arcWords(arcs);
-  for (std::string word; arcWords >> word;) {
-    const std::size_t arrow = word.find('>');
-    const std::size_t star = word.find('*');
-    const std::string source = word.substr(0, arrow);
-    const std::string target = word.substr(arrow + 1, star == std::string::npos ? std::string::npos : star - arrow - 1);
-    net.createArc(*net.findNode(source), *net.findNode(target),
-                  star == std::string::npos ? 1 : std::stoul(word.substr(star + 1)));
-  }
-}
 
 template <typename N> std::string names(const std::set<N*>& nodes) {
   std::vector<std::string> list;

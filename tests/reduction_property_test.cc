@@ -14,27 +14,16 @@
 #include "net_dump.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
+#include "reduction_support.h"
 #include "port.h"
 
 using namespace vondrel;
+using vondrel::testing::build;
+using vondrel::testing::cacheOf;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
 
 namespace {
-
-// The net's cache pointer is private; reduce sets it for the length of a call. These tests run
-// the rules one by one under a cache of their own, through an explicit instantiation, which the
-// language exempts from access checking.
-struct CachePointer {
-  using type = PetriNet::ReductionCache* PetriNet::*;
-  friend type cachePointer(CachePointer);
-};
-template <typename Tag, typename Tag::type member> struct Expose {
-  friend typename Tag::type cachePointer(Tag) { return member; }
-};
-template struct Expose<CachePointer, &PetriNet::reductionCache_>;
-
-PetriNet::ReductionCache*& cacheOf(PetriNet& net) { return net.*cachePointer(CachePointer()); }
 
 using Rule = unsigned int (PetriNet::*)();
 

@@ -13,61 +13,28 @@
 #include "net_dump.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
+#include "reduction_support.h"
 #include "port.h"
 
 using namespace vondrel;
+using vondrel::testing::build;
+using vondrel::testing::cacheOf;
 using vondrel::testing::formulaText;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
 
 namespace {
 
-// The net's cache pointer is private; reduce sets it for the length of a call. These tests run
-// single rules under a cache of their own, through an explicit instantiation, which the language
-// exempts from access checking.
-struct CachePointer {
-  using type = PetriNet::ReductionCache* PetriNet::*;
-  friend type cachePointer(CachePointer);
-};
-template <typename Tag, typename Tag::type member> struct Expose {
-  friend typename Tag::type cachePointer(Tag) { return member; }
-};
-template struct Expose<CachePointer, &PetriNet::reductionCache_>;
-
 using Rule = unsigned int (PetriNet::*)();
 
 /// Runs one rule under a new cache, as reduce would, and checks the net afterwards.
 unsigned int run(PetriNet& net, Rule rule) {
   PetriNet::ReductionCache cache(net);
-  net.*cachePointer(CachePointer()) = &cache;
+  cacheOf(net) = &cache;
   const unsigned int result = (net.*rule)();
-  net.*cachePointer(CachePointer()) = nullptr;
+  cacheOf(net) = nullptr;
   EXPECT_TRUE(netInvariantsHold(net));
   return result;
-}
-
-/// Builds places ("name" or "name=tokens"), transitions and arcs ("a>b" or "a>b*weight").
-void build(PetriNet& net, const std::string& places, const std::string& transitions, const std::string& arcs) {
-  std::istringstream placeWords(places);
-  for (std::string word; placeWords >> word;) {
-    const std::size_t equals = word.find('=');
-    net.createPlace(word.substr(0, equals), equals == std::string::npos ? 0 : std::stoul(word.substr(equals + 1)));
-  }
-  std::istringstream transitionWords(transitions);
-  for (std::string word; transitionWords >> word;) {
-    net.createTransition(word);
-  }
-  std::istringstream arcWords(arcs);
-  for (std::string word; arcWords >> word;) {
-    const std::size_t arrow = word.find('>');
-    const std::size_t star = word.find('*');
-    const std::string source = word.substr(0, arrow);
-    const std::string target = word.substr(arrow + 1, star == std::string::npos ? std::string::npos : star - arrow - 1);
-    ASSERT_NE(net.findNode(source), nullptr) << source;
-    ASSERT_NE(net.findNode(target), nullptr) << target;
-    net.createArc(*net.findNode(source), *net.findNode(target),
-                  star == std::string::npos ? 1 : std::stoul(word.substr(star + 1)));
-  }
 }
 
 Place& place(PetriNet& net, const std::string& name) { return *net.findPlace(name); }
@@ -237,9 +204,9 @@ TEST(IdenticalPlaces, LeavesNeighboursOutOfTheOneElementSetsUntilTheyAreFiledAga
   PetriNet net;
   build(net, "x=1 a b", "t u", "x>t t>a t>b a>u b>u u>x");
   PetriNet::ReductionCache cache(net);
-  net.*cachePointer(CachePointer()) = &cache;
+  cacheOf(net) = &cache;
   EXPECT_EQ(net.reduce_identical_places(), 1u);
-  net.*cachePointer(CachePointer()) = nullptr;
+  cacheOf(net) = nullptr;
   // t and u now have one output and one input place, but the kept place was filed again while
   // the removed one still counted.
   EXPECT_EQ(cache.singletonPostsetTransitions_.count(&transition(net, "t")), 0u);
