@@ -73,137 +73,76 @@ void BM_GetEmptyPlaces(benchmark::State& state) {
 }
 BENCHMARK(BM_GetEmptyPlaces)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// Removes every place's propositions in turn from a condition that mentions all places.
-void BM_RemoveEveryPlace(benchmark::State& state) {
+/// The condition of the per-place benchmarks: p == 0 for every place, or the disjunction of two
+/// final markings over all places.
+enum class Shape { AllPlacesEmpty, TwoMarkings };
+
+void buildCondition(Condition& condition, PetriNet& net, Shape shape) {
+  if (shape == Shape::AllPlacesEmpty) {
+    condition.allOtherPlacesEmpty(net);
+    return;
+  }
+  const vondrel::Marking first(net, false);
+  vondrel::Marking second(net, false);
+  second[**net.getPlaces().begin()] = 1;
+  condition.addMarking(first);
+  condition.addMarking(second);
+}
+
+/// Runs the step once for every place in turn on a new condition of the shape each iteration;
+/// the time per item is the cost of one place.
+template <typename Step> void everyPlace(benchmark::State& state, Shape shape, Step step) {
   const int n = static_cast<int>(state.range(0));
   PetriNet net;
   fill(net, n);
   const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
+  Place& target = net.createPlace("target");
   for (auto _ : state) {
     state.PauseTiming();
     Condition condition;
-    condition.allOtherPlacesEmpty(net);
+    buildCondition(condition, net, shape);
     state.ResumeTiming();
     for (const Place* place : places) {
-      condition.removePlace(*place);
+      step(condition, *place, target);
     }
     benchmark::DoNotOptimize(condition.getFormula());
   }
   state.SetItemsProcessed(state.iterations() * n);
 }
+
+void removePlace(Condition& condition, const Place& place, const Place&) { condition.removePlace(place); }
+
+void intervalOf(Condition& condition, const Place& place, const Place&) {
+  benchmark::DoNotOptimize(condition.getPlaceInterval(place));
+}
+
+void evaluatePlace(Condition& condition, const Place& place, const Place&) { condition.evaluatePlace(place); }
+
+void replacePlace(Condition& condition, const Place& place, const Place& target) {
+  condition.replacePlace(place, target);
+}
+
+void BM_RemoveEveryPlace(benchmark::State& state) { everyPlace(state, Shape::AllPlacesEmpty, removePlace); }
 BENCHMARK(BM_RemoveEveryPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// The same on a disjunction of two final markings over all places.
 void BM_RemoveEveryPlaceOfMarkings(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  PetriNet net;
-  fill(net, n);
-  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
-  const vondrel::Marking first(net, false);
-  vondrel::Marking second(net, false);
-  second[*places.front()] = 1;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Condition condition;
-    condition.addMarking(first);
-    condition.addMarking(second);
-    state.ResumeTiming();
-    for (const Place* place : places) {
-      condition.removePlace(*place);
-    }
-    benchmark::DoNotOptimize(condition.getFormula());
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  everyPlace(state, Shape::TwoMarkings, removePlace);
 }
 BENCHMARK(BM_RemoveEveryPlaceOfMarkings)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// The interval of every place of a condition that mentions all places, on a new tree each time.
-void BM_IntervalOfEveryPlace(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  PetriNet net;
-  fill(net, n);
-  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
-  for (auto _ : state) {
-    state.PauseTiming();
-    Condition condition;
-    condition.allOtherPlacesEmpty(net);
-    state.ResumeTiming();
-    for (const Place* place : places) {
-      benchmark::DoNotOptimize(condition.getPlaceInterval(*place));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
+void BM_IntervalOfEveryPlace(benchmark::State& state) { everyPlace(state, Shape::AllPlacesEmpty, intervalOf); }
 BENCHMARK(BM_IntervalOfEveryPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// The same on a disjunction of two final markings over all places.
 void BM_IntervalOfEveryPlaceOfMarkings(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  PetriNet net;
-  fill(net, n);
-  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
-  const vondrel::Marking first(net, false);
-  vondrel::Marking second(net, false);
-  second[*places.front()] = 1;
-  for (auto _ : state) {
-    state.PauseTiming();
-    Condition condition;
-    condition.addMarking(first);
-    condition.addMarking(second);
-    state.ResumeTiming();
-    for (const Place* place : places) {
-      benchmark::DoNotOptimize(condition.getPlaceInterval(*place));
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * n);
+  everyPlace(state, Shape::TwoMarkings, intervalOf);
 }
 BENCHMARK(BM_IntervalOfEveryPlaceOfMarkings)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// Decides every place's propositions in turn by its token count, on a conjunction of a
-/// proposition per place; the time per item is the cost of one place.
-void BM_EvaluateEveryPlace(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  PetriNet net;
-  fill(net, n);
-  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
-  for (auto _ : state) {
-    state.PauseTiming();
-    Condition condition;
-    condition.allOtherPlacesEmpty(net);
-    state.ResumeTiming();
-    for (const Place* place : places) {
-      condition.evaluatePlace(*place);
-    }
-    benchmark::DoNotOptimize(condition.getFormula());
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
+void BM_EvaluateEveryPlace(benchmark::State& state) { everyPlace(state, Shape::AllPlacesEmpty, evaluatePlace); }
 BENCHMARK(BM_EvaluateEveryPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-/// Moves every place's propositions in turn to one further place, on a conjunction of a
-/// proposition per place; the time per item is the cost of one place.
-void BM_ReplaceEveryPlace(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  PetriNet net;
-  fill(net, n);
-  const std::vector<Place*> places(net.getPlaces().begin(), net.getPlaces().end());
-  for (auto _ : state) {
-    state.PauseTiming();
-    Condition condition;
-    condition.allOtherPlacesEmpty(net);
-    Place& target = net.createPlace("");
-    state.ResumeTiming();
-    for (const Place* place : places) {
-      condition.replacePlace(*place, target);
-    }
-    benchmark::DoNotOptimize(condition.getFormula());
-    state.PauseTiming();
-    condition = true;
-    net.deletePlace(target);
-    state.ResumeTiming();
-  }
-  state.SetItemsProcessed(state.iterations() * n);
-}
+/// Moves every place's propositions in turn to one further place.
+void BM_ReplaceEveryPlace(benchmark::State& state) { everyPlace(state, Shape::AllPlacesEmpty, replacePlace); }
 BENCHMARK(BM_ReplaceEveryPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

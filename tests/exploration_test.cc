@@ -16,8 +16,10 @@
 #include "formula.h"
 #include "marking.h"
 #include "petrinet.h"
+#include "sample_nets.h"
 
 using namespace vondrel;
+using vondrel::testing::buildWorkedExample;
 
 namespace {
 
@@ -201,17 +203,7 @@ struct NetShape {
 
 TEST(Exploration, WorkedExample) {
   PetriNet net;
-  Place& p = net.createPlace("p", 1, 0);
-  Place& q = net.createPlace("q", 0, 0);
-  Transition& forth = net.createTransition("forth");
-  Transition& back = net.createTransition("back");
-  forth.addLabel(net.getInterface().addInputLabel("a", ""), 1);
-  back.addLabel(net.getInterface().addOutputLabel("b", ""), 1);
-  net.createArc(p, forth, 1);
-  net.createArc(forth, q, 1);
-  net.createArc(q, back, 1);
-  net.createArc(back, p, 1);
-  net.getFinalCondition() = (q == 1);
+  buildWorkedExample(net);
 
   Automaton automaton(net);
   const auto states = statesOf(automaton);

@@ -7,8 +7,10 @@
 #include "invariants.h"
 #include "net_dump.h"
 #include "petrinet.h"
+#include "sample_nets.h"
 
 using namespace vondrel;
+using vondrel::testing::buildWorkedExample;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
 
@@ -61,17 +63,7 @@ TEST(StateMachine, ExampleOfTheExploration) {
 
 TEST(StateMachine, TheExploredExampleNet) {
   PetriNet net;
-  Place& p = net.createPlace("p", 1, 0);
-  Place& q = net.createPlace("q", 0, 0);
-  Transition& forth = net.createTransition("forth");
-  Transition& back = net.createTransition("back");
-  forth.addLabel(net.getInterface().addInputLabel("a", ""), 1);
-  back.addLabel(net.getInterface().addOutputLabel("b", ""), 1);
-  net.createArc(p, forth, 1);
-  net.createArc(forth, q, 1);
-  net.createArc(q, back, 1);
-  net.createArc(back, p, 1);
-  net.getFinalCondition() = (q == 1);
+  buildWorkedExample(net);
   EXPECT_EQ(dump(Automaton(net)), "place p0 tokens=1 capacity=0\n"
                                   "place p1 tokens=0 capacity=0\n"
                                   "transition t1 type=INPUT cost=0 labels=/a:i*1\n"
