@@ -1,8 +1,9 @@
 #pragma once
 
-// The owfn reader: the reader object that the grammar's actions fill, its scanner and the parse
-// function. This header needs the generated parser header of the build tree and FlexLexer.h, so
-// it belongs to the library's build and is not installed.
+// The owfn reader: the reader object that the grammar's actions fill and its scanner; the parse
+// function is declared in the installed header parser-owfn-parse.h. This header needs the
+// generated parser header of the build tree and FlexLexer.h, so it belongs to the library's build
+// and is not installed.
 
 #include <istream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "formula.h"
 #include "marking.h"
 #include "parser-owfn.hh"
+#include "parser-owfn-parse.h"
 #include "parser.h"
 #include "petrinet.h"
 
@@ -146,9 +148,6 @@ private:
   /// of each operand rather than one copy of the chain so far per operator.
   std::map<const formula::Formula*, Operands> chains;
 };
-
-/// Reads an open net in the owfn form from the stream, to its end.
-PetriNet parse(std::istream& is);
 
 } // namespace owfn
 } // namespace parser

@@ -1,8 +1,9 @@
 #pragma once
 
-// The sa reader: the reader object that the grammar's actions fill, its scanner and the parse
-// function. This header needs the generated parser header of the build tree and FlexLexer.h, so
-// it belongs to the library's build and is not installed.
+// The sa reader: the reader object that the grammar's actions fill and its scanner; the parse
+// function is declared in the installed header parser-sa-parse.h. This header needs the
+// generated parser header of the build tree and FlexLexer.h, so it belongs to the library's build
+// and is not installed.
 
 #include <istream>
 #include <map>
@@ -12,6 +13,7 @@
 
 #include "automaton.h"
 #include "parser-sa.hh"
+#include "parser-sa-parse.h"
 #include "parser.h"
 
 // The generated scanner declares its own scanner class; everywhere else it is declared here.
@@ -98,9 +100,6 @@ private:
   /// The states of successorStates_, so that the node's edges need not look them up again.
   std::vector<State*> successorTargets_;
 };
-
-/// Reads a service automaton in the sa form from the stream, to its end.
-Automaton parse(std::istream& is);
 
 } // namespace sa
 } // namespace parser

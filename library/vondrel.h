@@ -11,6 +11,8 @@
 #include "io-format.h"
 #include "marking.h"
 #include "myio.h"
+#include "parser-owfn-parse.h"
+#include "parser-sa-parse.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
 #include "port.h"

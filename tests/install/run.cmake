@@ -22,7 +22,8 @@ endfunction()
 
 function(check_client what program)
   run_step("${what}" ${program})
-  if(NOT step_output MATCHES "^Vondrel 4\\.02[^\n]*\n.*libvondrel_is_present\\(\\) = 0\n$")
+  if(NOT step_output MATCHES
+      "^Vondrel 4\\.02[^\n]*\n.*libvondrel_is_present\\(\\) = 0\nowfn: 1 place, 1 transition\nsa: 1 initial, 1 final state\n$")
     message(FATAL_ERROR "${what} printed:\n${step_output}")
   endif()
   message(STATUS "${what}:\n${step_output}")
@@ -50,6 +51,16 @@ run_step("installed dinegen" ${prefix}/bin/dinegen --version)
 if(NOT step_output MATCHES "^Dining philosophers generator\n")
   message(FATAL_ERROR "installed dinegen printed:\n${step_output}")
 endif()
+
+# Every installed header compiles alone, in its own translation unit.
+file(GLOB installed_headers RELATIVE ${prefix}/include ${prefix}/include/vondrel/*.h)
+foreach(header ${installed_headers})
+  file(WRITE ${WORK_DIR}/alone.cc "#include <${header}>\n")
+  run_step("compiling ${header} alone"
+    ${CXX} -std=c++17 -Wall -Wextra -Werror -fsyntax-only -I${prefix}/include ${WORK_DIR}/alone.cc)
+endforeach()
+list(LENGTH installed_headers header_count)
+message(STATUS "${header_count} installed headers compile alone")
 
 # Through the CMake package.
 set(cmake_client ${WORK_DIR}/cmake-client)
