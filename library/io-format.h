@@ -76,8 +76,8 @@ namespace __woflan {
 std::ostream& output(std::ostream& stream, const PetriNet& net);
 /// One place declaration without its ";".
 std::ostream& output(std::ostream& stream, const Place& place);
-/// One transition declaration without its ";", ending with a line feed; a list without arcs is
-/// left out with its keyword.
+/// One transition declaration without its ";", ending with a line feed; an arc list that would
+/// hold no name is left out with its keyword.
 std::ostream& output(std::ostream& stream, const Transition& transition);
 /// The quoted name of the arc's place, once per unit of weight.
 std::ostream& output(std::ostream& stream, const Arc& arc);

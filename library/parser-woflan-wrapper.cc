@@ -18,7 +18,7 @@ int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser
 } // namespace yy
 
 Parser::Parser()
-    : AbstractParser(*this), transition(nullptr), place(nullptr), unnamedTransition(false), preset_(true) {}
+    : AbstractParser(*this), transition(nullptr), unnamedTransition(false), inPreset(true) {}
 
 Parser::~Parser() = default;
 
@@ -62,21 +62,21 @@ void Parser::labelTransition(const char* label) {
 }
 
 void Parser::startArcs(bool preset) {
-  preset_ = preset;
-  listArcs_.clear();
+  inPreset = preset;
+  listArcs.clear();
 }
 
 void Parser::addArc(const char* name) {
   const auto declared = places.find(name);
   check(declared != places.end(), "unknown place");
-  place = declared->second;
-  Arc*& arc = listArcs_[place];
+  Place& place = *declared->second;
+  Arc*& arc = listArcs[&place];
   if (arc != nullptr) {
     arc->setWeight(arc->getWeight() + 1);
-  } else if (preset_) {
-    arc = &net_.createArc(*place, *transition, 1);
+  } else if (inPreset) {
+    arc = &net_.createArc(place, *transition, 1);
   } else {
-    arc = &net_.createArc(*transition, *place, 1);
+    arc = &net_.createArc(*transition, place, 1);
   }
 }
 

@@ -72,8 +72,6 @@ public:
   /// The transition of the current declaration; null while an unnamed declaration waits for its
   /// label.
   Transition* transition;
-  /// The place of the arc being read.
-  Place* place;
   /// Whether the declaration being read has no name of its own.
   bool unnamedTransition;
   /// The name written in the current declaration; empty for an unnamed one.
@@ -81,10 +79,10 @@ public:
 
 private:
   /// Whether the list being read is an in-list.
-  bool preset_;
+  bool inPreset;
   /// The arcs of the list being read, by their place, so that a place named again in the list
   /// finds its arc without a search through the arcs of either end.
-  std::map<Place*, Arc*> listArcs_;
+  std::map<Place*, Arc*> listArcs;
 };
 
 } // namespace woflan
