@@ -8,6 +8,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "parser-woflan.hh"
 #include "parser-woflan-parse.h"
@@ -68,7 +69,7 @@ public:
   void addArc(const char* name);
 
   /// Every place declared so far, by the name written in its declaration.
-  std::map<std::string, Place*> places;
+  std::unordered_map<std::string, Place*> places;
   /// The transition of the current declaration; null while an unnamed declaration waits for its
   /// label.
   Transition* transition;
@@ -81,7 +82,8 @@ private:
   /// Whether the list being read is an in-list.
   bool inPreset;
   /// The arcs of the list being read, by their place, so that a place named again in the list
-  /// finds its arc without a search through the arcs of either end.
+  /// finds its arc without a search through the arcs of either end. An ordered map, whose
+  /// clearing costs only its own entries, not the buckets that an earlier long list left.
   std::map<Place*, Arc*> listArcs;
 };
 
