@@ -20,6 +20,9 @@ namespace io {
 
 namespace {
 
+/// The creator that the writers' headers name when neither the stream nor the net names one.
+const char* const defaultCreator = "Vondrel 4.02-unreleased";
+
 /// Writes a number in decimal, whatever number flags the stream carries.
 template <typename Number> void writeNumber(std::ostream& stream, Number number) {
   char digits[24];
@@ -88,8 +91,6 @@ namespace __owfn {
 using util::operator<<;
 
 namespace {
-
-const char* const defaultCreator = "Vondrel 4.02-unreleased";
 
 bool rolesSuppressed(std::ios_base& stream) {
   return util::StreamMetaData<util::Role>::data(stream).role;
@@ -510,6 +511,73 @@ std::ostream& output(std::ostream& stream, const Edge& edge) {
 }
 
 } // namespace __sa
+
+namespace __woflan {
+
+using util::operator<<;
+
+namespace {
+
+/// Whether an arc list writes a name: arcs of weight 0 write nothing.
+bool writesName(const std::set<Arc*>& arcs) {
+  for (const Arc* arc : arcs) {
+    if (arc->getWeight() != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+std::ostream& output(std::ostream& stream, const PetriNet& net) {
+  const std::string creator = net.getMetaInformation(stream, CREATOR, defaultCreator);
+  const std::string inputFile = net.getMetaInformation(stream, INPUTFILENAME, "");
+
+  stream << "-- Petri net created by " << creator;
+  if (!inputFile.empty()) {
+    stream << " reading " << inputFile;
+  }
+  stream << std::endl << std::endl << util::mode(util::NAMES) << std::endl;
+
+  stream << "  " << util::delim(";\n") << net.getPlaces() << ";\n\n";
+  stream << net.getTransitions() << ";\n\n";
+  stream << "-- END OF FILE\n";
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Place& place) {
+  stream << "place \"" << place.currentName() << '"';
+  if (place.getTokenCount() != 0) {
+    stream << "  init ";
+    writeNumber(stream, place.getTokenCount());
+  }
+  return stream;
+}
+
+// The grammar lets either arc list be left out, but not be empty: a list without names is left
+// out together with its keyword, so that the text of a source or sink transition reads back.
+std::ostream& output(std::ostream& stream, const Transition& transition) {
+  stream << "trans \"" << transition.currentName() << "\"\n" << util::delim(" ");
+  if (writesName(transition.getPresetArcs())) {
+    stream << "  in " << transition.getPresetArcs();
+  }
+  if (writesName(transition.getPostsetArcs())) {
+    stream << "\n  out " << transition.getPostsetArcs();
+  }
+  stream << std::endl;
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Arc& arc) {
+  const std::string& name = arc.getPlace()->currentName();
+  for (unsigned int unit = 0; unit < arc.getWeight(); ++unit) {
+    stream << '"' << name << "\" ";
+  }
+  return stream;
+}
+
+} // namespace __woflan
 
 } // namespace io
 } // namespace vondrel

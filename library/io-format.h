@@ -68,5 +68,21 @@ std::ostream& output(std::ostream& stream, const Edge& edge);
 
 } // namespace __sa
 
+/// The woflan writer: places with their initial tokens, transitions with their arcs, an arc's
+/// weight written as repetitions of its place's name.
+namespace __woflan {
+
+/// The header comment, the places, the transitions and the end comment.
+std::ostream& output(std::ostream& stream, const PetriNet& net);
+/// One place declaration without its ";".
+std::ostream& output(std::ostream& stream, const Place& place);
+/// One transition declaration without its ";", ending with a line feed; an arc list that would
+/// hold no name is left out with its keyword.
+std::ostream& output(std::ostream& stream, const Transition& transition);
+/// The quoted name of the arc's place, once per unit of weight.
+std::ostream& output(std::ostream& stream, const Arc& arc);
+
+} // namespace __woflan
+
 } // namespace io
 } // namespace vondrel

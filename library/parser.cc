@@ -15,6 +15,14 @@ namespace {
 const std::string& inputFileName(std::istream& is) {
   return io::util::StreamMetaData<io::util::MetaMap>::data(is)[io::INPUTFILENAME];
 }
+
+/// The copy that a string duplication returned; std::bad_alloc when it found no memory.
+char* allocated(char* copy) {
+  if (copy == nullptr) {
+    throw std::bad_alloc();
+  }
+  return copy;
+}
 } // namespace
 
 void error(std::istream& is, unsigned int line, const std::string& token, const std::string& message) {
@@ -33,11 +41,11 @@ int toInt(const char* text) {
 }
 
 char* copyText(const char* text) {
-  char* copy = strdup(text);
-  if (copy == nullptr) {
-    throw std::bad_alloc();
-  }
-  return copy;
+  return allocated(strdup(text));
+}
+
+char* copyText(const char* text, std::size_t length) {
+  return allocated(strndup(text, length));
 }
 
 } // namespace parser

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@ int toInt(const char* text);
 /// A copy of a token text for the parser, allocated with malloc and released with free by the
 /// grammar rule that consumes it; std::bad_alloc when no memory is left.
 char* copyText(const char* text);
+/// As above, for the first length bytes of the text.
+char* copyText(const char* text, std::size_t length);
 
 /// The display name of a grammar symbol in syntax-error messages: the end of input is "$end", a
 /// token number the grammar does not know is "$undefined", every other symbol keeps its name.

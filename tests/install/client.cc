@@ -1,5 +1,5 @@
 // A client of the installed library: it includes the public header the way every client does,
-// calls the two entry points that need no net and reads a net and an automaton through the
+// calls the two entry points that need no net and reads two nets and an automaton through the
 // parse functions of the installed headers.
 
 #include <vondrel/vondrel.h>
@@ -23,5 +23,9 @@ int main() {
   const vondrel::Automaton automaton = vondrel::parser::sa::parse(saText);
   std::cout << "sa: " << automaton.getInitialStates().size() << " initial, "
             << automaton.getFinalStates().size() << " final state\n";
+  std::istringstream woflanText("place \"p\" init 1;\ntrans \"t\" in \"p\" out \"p\";\n");
+  const vondrel::PetriNet woflanNet = vondrel::parser::woflan::parse(woflanText);
+  std::cout << "woflan: " << woflanNet.getPlaces().size() << " place, " << woflanNet.getArcs().size()
+            << " arcs\n";
   return present == 0 ? 0 : 1;
 }
