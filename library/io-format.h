@@ -23,7 +23,7 @@ std::ostream& output(std::ostream& stream, const Port& port);
 std::ostream& output(std::ostream& stream, const Transition& transition);
 /// The place name, with its token count in the marking mode.
 std::ostream& output(std::ostream& stream, const Place& place);
-/// The name of the arc's place, with its weight above 1.
+/// The name of the arc's place, with its weight when that is not 1.
 std::ostream& output(std::ostream& stream, const Arc& arc);
 /// The label name.
 std::ostream& output(std::ostream& stream, const Label& label);
