@@ -316,13 +316,21 @@ void writeTypedPlaces(std::ostream& stream, const PetriNet& net, const Interface
   stream << '\n';
 }
 
-/// The PORTS section: each named port with its labels. A port without labels has no form there.
+/// The PORTS section: each named port with its labels. A port without labels has no form there,
+/// and without any such port the section is left out.
 void writePortAssignments(std::ostream& stream, const Interface& interface) {
-  stream << "PORTS\n";
+  std::vector<const Port*> assigned;
   for (const auto& entry : interface.getPorts()) {
     if (!entry.first.empty() && !entry.second->getAllLabels().empty()) {
-      stream << "  " << entry.first << ": " << util::delim(", ") << entry.second->getAllLabels() << ";\n";
+      assigned.push_back(entry.second);
     }
+  }
+  if (assigned.empty()) {
+    return;
+  }
+  stream << "PORTS\n" << util::delim(", ");
+  for (const Port* port : assigned) {
+    stream << "  " << port->getName() << ": " << port->getAllLabels() << ";\n";
   }
   stream << '\n';
 }
