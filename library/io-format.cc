@@ -155,7 +155,8 @@ bool isProposition(formula::Formula::Type type) {
 
 /// Whether the formula holds when every place it mentions is empty.
 bool holdsWhenEmpty(const formula::Formula& formula) {
-  return formula.isSatisfied(Marking());
+  static const Marking noTokens;
+  return formula.isSatisfied(noTokens);
 }
 
 using FormulaSet = std::unordered_set<const formula::Formula*>;

@@ -14,6 +14,8 @@ namespace io {
 namespace __owfn {
 
 /// The whole net: header, interface, places, roles, initial marking, final condition, transitions.
+/// When the default port holds labels beside named ports, interface and places are written as
+/// typed places followed by the port assignments, the form that keeps those labels.
 std::ostream& output(std::ostream& stream, const PetriNet& net);
 /// The INTERFACE section, with PORT blocks when the net has ports besides the default port.
 std::ostream& output(std::ostream& stream, const Interface& interface);
