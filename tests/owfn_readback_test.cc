@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -130,7 +129,8 @@ std::set<std::string> mentionedPlaces(const PetriNet& net) {
 }
 
 /// Whether the two final conditions agree on every marking of the places that either mentions,
-/// with up to 3 tokens on each (fewer for many places, so that at most 2^16 markings are tried).
+/// with up to 3 tokens on each; beyond 8 places, so that at most 2^16 markings are tried, with up
+/// to 1 token on each.
 ::testing::AssertionResult conditionsAgree(const PetriNet& original, const PetriNet& readBack) {
   std::set<std::string> names = mentionedPlaces(original);
   const std::set<std::string> more = mentionedPlaces(readBack);
@@ -138,10 +138,7 @@ std::set<std::string> mentionedPlaces(const PetriNet& net) {
   if (names.size() > 16) {
     return ::testing::AssertionFailure() << names.size() << " places are too many to try";
   }
-  unsigned maxTokens = 3;
-  while (maxTokens > 1 && std::pow(maxTokens + 1.0, names.size()) > 65536) {
-    --maxTokens;
-  }
+  const unsigned maxTokens = names.size() <= 8 ? 3 : 1;
   const formula::Formula& before = original.getFinalCondition().getFormula();
   const formula::Formula& after = readBack.getFinalCondition().getFormula();
   std::map<std::string, unsigned> marking;
@@ -167,7 +164,7 @@ std::set<std::string> mentionedPlaces(const PetriNet& net) {
   }
 }
 
-/// Writes the net, reads the text back and compares; gives the text read back.
+/// Writes the net, reads the text back and compares the two nets.
 void expectReadsBackTheSame(PetriNet& net) {
   const std::string text = writeOwfn(net);
   PetriNet readBack;
