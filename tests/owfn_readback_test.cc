@@ -10,7 +10,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -68,15 +67,32 @@ bool hasDefaultLabelsBesidePorts(PetriNet& net) {
   return interface.getPorts().size() > 1 && !interface.getPort("")->getAllLabels().empty();
 }
 
+bool isUnwritten(const std::string& word) {
+  return word == "wasInterface" || word.rfind("history=", 0) == 0 || word.rfind("maxOccurrence=", 0) == 0;
+}
+
 /// The net's dump without what the owfn form does not hold (name histories, the interface-place
 /// flag, maximum occurrences) and without the final condition, which is compared by its values.
 /// Beside labels of the default port the form has no place for a named port without labels.
 std::string structure(PetriNet& net) {
-  static const std::regex unwritten(" history=[^ \n]*| wasInterface| maxOccurrence=[^ \n]*|final [^\n]*\n");
-  static const std::regex emptyNamedPort("port \"[^\"]+\" input= output= synchronous=\n");
-  std::string text = std::regex_replace(netDump(net), unwritten, "");
-  if (hasDefaultLabelsBesidePorts(net)) {
-    text = std::regex_replace(text, emptyNamedPort, "");
+  const bool emptyPortsLost = hasDefaultLabelsBesidePorts(net);
+  std::istringstream dump(netDump(net));
+  std::string text;
+  for (std::string line; std::getline(dump, line);) {
+    const std::string noLabels = "\" input= output= synchronous=";
+    const bool emptyNamedPort = line != "port \"" + noLabels && line.size() >= noLabels.size() &&
+                                line.compare(line.size() - noLabels.size(), noLabels.size(), noLabels) == 0;
+    if (line.rfind("final ", 0) == 0 || (emptyPortsLost && emptyNamedPort)) {
+      continue;
+    }
+    std::istringstream words(line);
+    std::string kept;
+    for (std::string word; words >> word;) {
+      if (!isUnwritten(word)) {
+        kept += (kept.empty() ? "" : " ") + word;
+      }
+    }
+    text += kept + "\n";
   }
   return text;
 }
