@@ -1,5 +1,6 @@
 #include "io-format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <memory>
 #include <ostream>
@@ -11,6 +12,7 @@
 #include "condition.h"
 #include "formula.h"
 #include "interface.h"
+#include "marking.h"
 #include "myio.h"
 #include "petrinet.h"
 #include "port.h"
@@ -96,7 +98,8 @@ bool rolesSuppressed(std::ios_base& stream) {
   return util::StreamMetaData<util::Role>::data(stream).role;
 }
 
-/// The labels of one type with their multiplicities above 1, then the arcs sorted by place name.
+/// The labels of one type with their multiplicities other than 1, then the arcs sorted by place
+/// name.
 void writeItems(std::ostream& stream, const Transition& transition, Label::Type type,
                 const std::set<Arc*>& arcs) {
   bool written = false;
@@ -108,7 +111,7 @@ void writeItems(std::ostream& stream, const Transition& transition, Label::Type 
       stream << ", ";
     }
     stream << entry.first->getName();
-    if (entry.second > 1) {
+    if (entry.second != 1) {
       stream << ':';
       writeNumber(stream, entry.second);
     }
@@ -120,15 +123,28 @@ void writeItems(std::ostream& stream, const Transition& transition, Label::Type 
   stream << arcs;
 }
 
+/// The synchronous labels, each as often as its multiplicity: the reader adds up repeated names.
+/// A multiplicity of 0 has no such form; the label is written once.
+void writeSynchronizedLabels(std::ostream& stream, const Transition& transition) {
+  bool written = false;
+  for (const auto& entry : transition.getLabels()) {
+    if (entry.first->getType() != Label::SYNCHRONOUS) {
+      continue;
+    }
+    const unsigned times = std::max(entry.second, 1u);
+    for (unsigned i = 0; i < times; ++i) {
+      stream << (written ? ", " : "") << entry.first->getName();
+      written = true;
+    }
+  }
+}
+
 void writeProposition(std::ostream& stream, const formula::Proposition& proposition,
                       const char* comparison) {
   stream << proposition.getPlace().currentName() << comparison;
   writeNumber(stream, proposition.getTokens());
 }
 
-/// Marks every subtree that vanishes when the propositions on the given places are cut out: a
-/// proposition on one of them, and an operator left without children. This is what removing the
-/// places one by one from the tree does, found in a single pass.
 bool isOperator(formula::Formula::Type type) {
   return type == formula::Formula::NEGATION || type == formula::Formula::CONJUNCTION ||
          type == formula::Formula::DISJUNCTION;
@@ -138,8 +154,18 @@ bool isProposition(formula::Formula::Type type) {
   return type >= formula::Formula::FORMULA_EQUAL && type <= formula::Formula::FORMULA_LESS_EQUAL;
 }
 
-bool markRemoved(const formula::Formula& formula, const std::set<const Place*>& places,
-                 std::unordered_set<const formula::Formula*>& removed) {
+/// Whether the formula holds when every place it mentions is empty.
+bool holdsWhenEmpty(const formula::Formula& formula) {
+  static const Marking noTokens;
+  return formula.isSatisfied(noTokens);
+}
+
+using FormulaSet = std::unordered_set<const formula::Formula*>;
+
+/// Marks every subtree that vanishes when the propositions on the given places are cut out: a
+/// proposition on one of them, and an operator left without children. This is what removing the
+/// places one by one from the tree does, found in a single pass.
+bool markRemoved(const formula::Formula& formula, const std::set<const Place*>& places, FormulaSet& removed) {
   const formula::Formula::Type type = formula.getType();
   bool gone = false;
   if (isOperator(type)) {
@@ -158,11 +184,39 @@ bool markRemoved(const formula::Formula& formula, const std::set<const Place*>& 
   return gone;
 }
 
-/// Writes the formula without its removed subtrees, as the formula writers would write the tree
-/// that is left.
-void writeRemaining(std::ostream& stream, const formula::Formula& formula,
-                    const std::unordered_set<const formula::Formula*>& removed) {
+/// Whether cutting the removed subtrees out of a formula that forces their places to be empty
+/// keeps its meaning: with those places empty, every part cut out has the value that its operator
+/// ignores, true in a conjunction and false in a disjunction. A negation loses its child only
+/// together with itself, so its child is never cut out alone.
+bool removalKeepsMeaning(const formula::Formula& formula, const FormulaSet& removed) {
   if (!isOperator(formula.getType())) {
+    return true;
+  }
+  const bool ignored = formula.getType() == formula::Formula::CONJUNCTION;
+  for (const formula::Formula* child : static_cast<const formula::Operator&>(formula).getChildren()) {
+    const bool kept = removed.count(child) == 0;
+    if (kept ? !removalKeepsMeaning(*child, removed) : holdsWhenEmpty(*child) != ignored) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Writes the formula without its removed subtrees, as the formula writers would write the tree
+/// that is left, and with each proposition on a place of zeroPlaces written as the constant it
+/// equals at 0 tokens.
+void writeRewritten(std::ostream& stream, const formula::Formula& formula, const FormulaSet& removed,
+                    const std::set<const Place*>& zeroPlaces) {
+  const formula::Formula::Type type = formula.getType();
+  if (isProposition(type) && zeroPlaces.count(&static_cast<const formula::Proposition&>(formula).getPlace()) != 0) {
+    if (holdsWhenEmpty(formula)) {
+      stream << formula::FormulaTrue();
+    } else {
+      stream << formula::FormulaFalse();
+    }
+    return;
+  }
+  if (!isOperator(type)) {
     stream << formula;
     return;
   }
@@ -173,11 +227,11 @@ void writeRemaining(std::ostream& stream, const formula::Formula& formula,
     }
   }
   const char* joiner = nullptr;
-  switch (formula.getType()) {
+  switch (type) {
   case formula::Formula::NEGATION:
     if (!kept.empty()) {
       stream << "NOT (";
-      writeRemaining(stream, *kept.front(), removed);
+      writeRewritten(stream, *kept.front(), removed, zeroPlaces);
       stream << ')';
     }
     return;
@@ -188,54 +242,99 @@ void writeRemaining(std::ostream& stream, const formula::Formula& formula,
     }
     joiner = " AND ";
     break;
-  case formula::Formula::DISJUNCTION:
+  default:
     if (kept.empty()) {
       stream << formula::FormulaFalse();
       return;
     }
     joiner = " OR ";
     break;
-  default:
-    stream << formula;
-    return;
   }
   stream << util::delim(joiner) << '(';
   for (std::size_t i = 0; i < kept.size(); ++i) {
     if (i != 0) {
       stream << joiner;
     }
-    writeRemaining(stream, *kept[i], removed);
+    writeRewritten(stream, *kept[i], removed, zeroPlaces);
   }
   stream << ')';
 }
 
 /// The FINALCONDITION text after its keyword. A condition that mentions every place is written
-/// with the places it forces to be empty left out, behind the ALL_OTHER_PLACES_EMPTY shortcut.
+/// behind the ALL_OTHER_PLACES_EMPTY shortcut, which the reader turns back into "p = 0" for each
+/// place that the text leaves out: the places that the condition forces to be empty are left out
+/// where that keeps the meaning, and otherwise their propositions are written as the constants
+/// they equal at 0 tokens.
 void writeFinalCondition(std::ostream& stream, const PetriNet& net) {
   const Condition& condition = net.getFinalCondition();
+  const formula::Formula& formula = condition.getFormula();
   const std::size_t placeCount = net.getPlaces().size();
   if (condition.concerningPlaces().size() != placeCount) {
     stream << condition << ";\n\n\n";
     return;
   }
-  const std::unique_ptr<formula::Formula> copy(condition.getFormula().clone(nullptr));
-  const std::set<const Place*> emptyPlaces = copy->getEmptyPlaces();
+  const std::set<const Place*> emptyPlaces = formula.getEmptyPlaces();
   if (emptyPlaces.size() == placeCount) {
-    stream << "ALL_PLACES_EMPTY;\n\n\n";
+    stream << (holdsWhenEmpty(formula) ? "ALL_PLACES_EMPTY" : "FALSE") << ";\n\n\n";
     return;
   }
   stream << '(';
   if (emptyPlaces.empty()) {
-    stream << *copy;
+    stream << formula;
   } else {
-    std::unordered_set<const formula::Formula*> removed;
-    if (markRemoved(*copy, emptyPlaces, removed)) {
-      stream << formula::FormulaTrue();
+    // The root cannot vanish here: it mentions a place that is not forced to be empty.
+    FormulaSet removed;
+    markRemoved(formula, emptyPlaces, removed);
+    if (removalKeepsMeaning(formula, removed)) {
+      writeRewritten(stream, formula, removed, {});
     } else {
-      writeRemaining(stream, *copy, removed);
+      writeRewritten(stream, formula, {}, emptyPlaces);
     }
   }
   stream << ") AND ALL_OTHER_PLACES_EMPTY;\n\n\n";
+}
+
+/// Whether the default port holds labels beside named ports: the PORT blocks cannot list them,
+/// so the net is written with typed places and port assignments instead.
+bool needsTypedPlaces(const Interface& interface) {
+  const Port* defaultPort = interface.getPort("");
+  return interface.getPorts().size() > 1 && defaultPort != nullptr && !defaultPort->getAllLabels().empty();
+}
+
+void writeLabelList(std::ostream& stream, const char* keyword, const std::set<Label*>& labels) {
+  if (!labels.empty()) {
+    stream << "  " << keyword << "\n    " << labels << ";\n";
+  }
+}
+
+/// The PLACE head with the places as INTERNAL lists and every label in its typed list; the
+/// reader puts them all into the default port until the PORTS section moves them.
+void writeTypedPlaces(std::ostream& stream, const PetriNet& net, const Interface& interface) {
+  stream << util::mode(util::NAMES) << util::delim(";\n    ") << "PLACE\n  INTERNAL\n    "
+         << util::groupPlacesByCapacity(net.getPlaces()) << ";\n" << util::delim(", ");
+  writeLabelList(stream, "INPUT", interface.getInputLabels(""));
+  writeLabelList(stream, "OUTPUT", interface.getOutputLabels(""));
+  writeLabelList(stream, "SYNCHRONOUS", interface.getSynchronousLabels(""));
+  stream << '\n';
+}
+
+/// The PORTS section: each named port with its labels. A port without labels has no form there,
+/// and without any such port the section is left out.
+void writePortAssignments(std::ostream& stream, const Interface& interface) {
+  std::vector<const Port*> assigned;
+  for (const auto& entry : interface.getPorts()) {
+    if (!entry.first.empty() && !entry.second->getAllLabels().empty()) {
+      assigned.push_back(entry.second);
+    }
+  }
+  if (assigned.empty()) {
+    return;
+  }
+  stream << "PORTS\n" << util::delim(", ");
+  for (const Port* port : assigned) {
+    stream << "  " << port->getName() << ": " << port->getAllLabels() << ";\n";
+  }
+  stream << '\n';
 }
 
 } // namespace
@@ -252,15 +351,24 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   owfn(stream);
   stream << "\n}\n\n";
 
-  stream << util::NetAccess::getInterface(net);
-
-  stream << util::mode(util::NAMES) << util::delim(";\n  ") << "PLACE\n  "
-         << util::groupPlacesByCapacity(net.getPlaces()) << ";\n\n";
+  const Interface& interface = util::NetAccess::getInterface(net);
+  const bool typedPlaces = needsTypedPlaces(interface);
+  if (typedPlaces) {
+    writeTypedPlaces(stream, net, interface);
+  } else {
+    stream << interface;
+    stream << util::mode(util::NAMES) << util::delim(";\n  ") << "PLACE\n  "
+           << util::groupPlacesByCapacity(net.getPlaces()) << ";\n\n";
+  }
 
   stream << util::delim(", ");
 
   if (!net.getRoles().empty() && !rolesSuppressed(stream)) {
     stream << "ROLES\n  " << net.getRoles() << ";\n\n";
+  }
+
+  if (typedPlaces) {
+    writePortAssignments(stream, interface);
   }
 
   stream << util::mode(util::MARKINGS) << "INITIALMARKING\n  "
@@ -334,7 +442,9 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
   writeItems(stream, transition, Label::OUTPUT, transition.getPostsetArcs());
   stream << ";\n";
   if (transition.isSynchronized()) {
-    stream << "  SYNCHRONIZE\n    " << transition.getSynchronousLabels() << ";\n";
+    stream << "  SYNCHRONIZE\n    ";
+    writeSynchronizedLabels(stream, transition);
+    stream << ";\n";
   }
   return stream;
 }
@@ -350,7 +460,7 @@ std::ostream& output(std::ostream& stream, const Place& place) {
 
 std::ostream& output(std::ostream& stream, const Arc& arc) {
   stream << arc.getPlace()->currentName();
-  if (arc.getWeight() > 1) {
+  if (arc.getWeight() != 1) {
     stream << ':';
     writeNumber(stream, arc.getWeight());
   }

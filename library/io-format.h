@@ -14,6 +14,8 @@ namespace io {
 namespace __owfn {
 
 /// The whole net: header, interface, places, roles, initial marking, final condition, transitions.
+/// When the default port holds labels beside named ports, interface and places are written as
+/// typed places followed by the port assignments, the form that keeps those labels.
 std::ostream& output(std::ostream& stream, const PetriNet& net);
 /// The INTERFACE section, with PORT blocks when the net has ports besides the default port.
 std::ostream& output(std::ostream& stream, const Interface& interface);
@@ -23,7 +25,7 @@ std::ostream& output(std::ostream& stream, const Port& port);
 std::ostream& output(std::ostream& stream, const Transition& transition);
 /// The place name, with its token count in the marking mode.
 std::ostream& output(std::ostream& stream, const Place& place);
-/// The name of the arc's place, with its weight above 1.
+/// The name of the arc's place, with its weight when that is not 1.
 std::ostream& output(std::ostream& stream, const Arc& arc);
 /// The label name.
 std::ostream& output(std::ostream& stream, const Label& label);
