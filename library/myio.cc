@@ -11,6 +11,7 @@
 #include "io-format.h"
 #include "parser-owfn-wrapper.h"
 #include "parser-sa-wrapper.h"
+#include "parser-zorva-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
 
@@ -111,6 +112,9 @@ std::ostream& operator<<(std::ostream& stream, const Place& place) {
   case OWFN:
     __owfn::output(stream, place);
     break;
+  case ZORVA:
+    __zorva::output(stream, place);
+    break;
   default:
     break;
   }
@@ -122,6 +126,9 @@ std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
   case OWFN:
     __owfn::output(stream, transition);
     break;
+  case ZORVA:
+    __zorva::output(stream, transition);
+    break;
   default:
     break;
   }
@@ -132,6 +139,9 @@ std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, arc);
+    break;
+  case ZORVA:
+    __zorva::output(stream, arc);
     break;
   default:
     break;
@@ -295,6 +305,9 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   case util::OWFN:
     __owfn::output(stream, net);
     break;
+  case util::ZORVA:
+    __zorva::output(stream, net);
+    break;
   default:
     break;
   }
@@ -326,6 +339,9 @@ std::istream& operator>>(std::istream& stream, PetriNet& net) {
   switch (util::StreamMetaData<util::Format>::data(stream)) {
   case util::OWFN:
     parser::readNet<parser::owfn::Parser>(stream, net);
+    break;
+  case util::ZORVA:
+    parser::readNet<parser::zorva::Parser>(stream, net);
     break;
   default:
     // No net reader for this format (or none selected): the net and the stream stay as they are.

@@ -13,6 +13,7 @@
 #include "myio.h"
 #include "parser-owfn-parse.h"
 #include "parser-sa-parse.h"
+#include "parser-zorva-parse.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
 #include "port.h"
