@@ -7,9 +7,9 @@
 #include <map>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
+#include "counting_buffer.h"
 #include "myio.h"
 #include "petrinet.h"
 
@@ -84,32 +84,11 @@ void read(benchmark::State& state, std::string (*make)(int64_t)) {
   setCounters(state, text.size());
 }
 
-/// A stream buffer that counts and drops what it is given, so that only the writer is measured.
-class CountingBuffer : public std::streambuf {
-public:
-  std::size_t count() const { return count_; }
-
-protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      ++count_;
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    count_ += static_cast<std::size_t>(n);
-    return n;
-  }
-
-private:
-  std::size_t count_ = 0;
-};
-
 void write(benchmark::State& state, std::string (*make)(int64_t)) {
   const PetriNet net = readZorva(cached(make, state.range(0)));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CountingBuffer buffer;
+    bench::CountingBuffer buffer;
     std::ostream stream(&buffer);
     stream << io::zorva;
     io::operator<<(stream, net);

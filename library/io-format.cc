@@ -28,6 +28,14 @@ template <typename Number> void writeNumber(std::ostream& stream, Number number)
   stream.write(digits, end.ptr - digits);
 }
 
+/// The proposition's place name, the comparison text and the number: "p >= 2".
+std::ostream& writeProposition(std::ostream& stream, const formula::Proposition& proposition,
+                               const char* comparison) {
+  stream << proposition.getPlace().currentName() << comparison;
+  writeNumber(stream, proposition.getTokens());
+  return stream;
+}
+
 util::Format formatOf(std::ios_base& stream) {
   return util::StreamMetaData<util::Format>::data(stream);
 }
@@ -121,12 +129,6 @@ void writeItems(std::ostream& stream, const Transition& transition, Label::Type 
     stream << ", ";
   }
   stream << arcs;
-}
-
-void writeProposition(std::ostream& stream, const formula::Proposition& proposition,
-                      const char* comparison) {
-  stream << proposition.getPlace().currentName() << comparison;
-  writeNumber(stream, proposition.getTokens());
 }
 
 /// Marks every subtree that vanishes when the propositions on the given places are cut out: a
@@ -453,12 +455,6 @@ bool formulaRequested(std::ios_base& stream) {
   return util::StreamMetaData<util::Formula>::data(stream).formula;
 }
 
-void writeProposition(std::ostream& stream, const formula::Proposition& proposition,
-                      const char* comparison) {
-  stream << proposition.getPlace().currentName() << comparison;
-  writeNumber(stream, proposition.getTokens());
-}
-
 /// The children of a conjunction or disjunction, joined by the operator's word, in parentheses.
 void writeOperands(std::ostream& stream, const formula::Operator& formula, const char* joiner,
                    const char* emptyMessage) {
@@ -541,33 +537,27 @@ std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula) {
-  writeProposition(stream, formula, " = ");
-  return stream;
+  return writeProposition(stream, formula, " = ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
-  writeProposition(stream, formula, " # ");
-  return stream;
+  return writeProposition(stream, formula, " # ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
-  writeProposition(stream, formula, " > ");
-  return stream;
+  return writeProposition(stream, formula, " > ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
-  writeProposition(stream, formula, " >= ");
-  return stream;
+  return writeProposition(stream, formula, " >= ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
-  writeProposition(stream, formula, " < ");
-  return stream;
+  return writeProposition(stream, formula, " < ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
-  writeProposition(stream, formula, " <= ");
-  return stream;
+  return writeProposition(stream, formula, " <= ");
 }
 
 } // namespace __zorva

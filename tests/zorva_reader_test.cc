@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 #include "net_dump.h"
 #include "parser-zorva-wrapper.h"
 #include "petrinet.h"
+#include "reader_cases.h"
 
 using namespace vondrel;
 using namespace std::string_literals;
@@ -45,19 +45,9 @@ PetriNet readFile(const std::string& name) {
 const char* const kHead = "PLACE p; MARKING ; ";
 const char* const kTransition = "TRANSITION t CONSUME ; PRODUCE ;";
 
-// ----------------------------------------------------------------------------------------------
 // Errors: kind, line, token and message of every message of the form, read from memory.
 
-struct ErrorCase {
-  const char* name;
-  std::string text;
-  exception::InputError::Type kind;
-  int line;
-  const char* token;
-  const char* message;
-};
-
-void PrintTo(const ErrorCase& row, std::ostream* os) { *os << row.name; }
+using ErrorCase = vondrel::testing::InputErrorCase;
 
 const exception::InputError::Type SYNTAX = exception::InputError::SYNTAX_ERROR;
 const exception::InputError::Type SEMANTIC = exception::InputError::SEMANTIC_ERROR;
@@ -125,20 +115,7 @@ const std::vector<ErrorCase>& errorCases() {
 class ZorvaReaderError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(ZorvaReaderError, ReportsKindLineTokenAndMessage) {
-  const ErrorCase& expected = GetParam();
-  std::istringstream in(expected.text);
-  in >> io::zorva >> io::meta(io::INPUTFILENAME, "net.zorva");
-  PetriNet net;
-  try {
-    in >> net;
-    FAIL() << "no error for: " << expected.text;
-  } catch (const exception::InputError& error) {
-    EXPECT_EQ(error.type_, expected.kind);
-    EXPECT_EQ(error.filename_, "net.zorva");
-    EXPECT_EQ(error.line_, expected.line);
-    EXPECT_EQ(error.token_, expected.token);
-    EXPECT_EQ(error.message_, expected.message);
-  }
+  vondrel::testing::expectInputError(GetParam(), io::zorva, "net.zorva");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMessages, ZorvaReaderError, ::testing::ValuesIn(errorCases()),
@@ -151,56 +128,17 @@ TEST(ZorvaReader, PrintsTheWholeErrorText) {
       {"", "net.zorva:1: error: syntax error, unexpected $end, expecting KEY_PLACE"},
   };
   for (const auto& entry : cases) {
-    std::istringstream in(entry.first);
-    in >> io::zorva >> io::meta(io::INPUTFILENAME, "net.zorva");
-    PetriNet net;
-    try {
-      in >> net;
-      ADD_FAILURE() << "no error for: " << entry.first;
-    } catch (const exception::InputError& error) {
-      std::ostringstream text;
-      io::operator<<(text, error);
-      EXPECT_EQ(text.str(), entry.second);
-    }
+    EXPECT_EQ(vondrel::testing::printedInputError(entry.first, io::zorva, "net.zorva"), entry.second);
   }
 }
 
-// ----------------------------------------------------------------------------------------------
 // The scanner's tokens, read through the reader object's scanner as the parser reads them.
 
 std::vector<std::string> tokens(const std::string& text) {
-  using parser::zorva::yy::BisonParser;
-  std::istringstream in(text);
-  parser::zorva::Parser reader;
-  reader.is_ = &in;
-  reader.lexer_.switch_streams(&in, nullptr);
-  std::vector<std::string> result;
-  for (;;) {
-    BisonParser::semantic_type value;
-    BisonParser::location_type location;
-    const int token = parser::zorva::yy::yylex(&value, &location, reader);
-    if (token <= 0) {
-      return result;
-    }
-    // Token numbers start at 258, the grammar's symbols of the tokens at 3.
-    std::string name = BisonParser::symbol_name(static_cast<BisonParser::symbol_kind_type>(token - 255));
-    if (token == BisonParser::token::IDENT) {
-      name += "(" + std::string(value.yt_str) + ")";
-      std::free(value.yt_str);
-    } else if (token == BisonParser::token::NUMBER || token == BisonParser::token::NEGATIVE_NUMBER) {
-      name += "(" + std::to_string(value.yt_int) + ")";
-    }
-    result.push_back(name);
-  }
+  return vondrel::testing::scannedTokens<parser::zorva::Parser>(text);
 }
 
-struct TokenCase {
-  const char* name;
-  std::string text;
-  std::vector<std::string> tokens;
-};
-
-void PrintTo(const TokenCase& row, std::ostream* os) { *os << row.name; }
+using TokenCase = vondrel::testing::ScannerCase;
 
 const std::vector<TokenCase>& tokenCases() {
   static const std::vector<TokenCase> cases = {
@@ -247,85 +185,88 @@ TEST(ZorvaScanner, NumbersOfTheTokens) {
   EXPECT_EQ(token::IDENT, 273);
 }
 
-// ----------------------------------------------------------------------------------------------
 // What each construct builds.
 
-TEST(ZorvaReader, SmallestNet) {
-  const PetriNet net = read("PLACE p; MARKING ; TRANSITION t CONSUME ; PRODUCE ;");
-  EXPECT_EQ(netDump(net), "place p tokens=0 capacity=0\n"
-                          "transition t type=INTERNAL cost=0\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
+const char* const kDefaultPortAndTrue = "port \"\" input= output= synchronous=\nfinal TRUE\n";
+
+struct BuildCase {
+  const char* name;
+  /// A fixture file in tests/data, or the text itself when empty.
+  const char* fixture;
+  std::string text;
+  std::string dump;
+};
+
+void PrintTo(const BuildCase& row, std::ostream* os) { *os << row.name; }
+
+const std::vector<BuildCase>& buildCases() {
+  static const std::string defaults = kDefaultPortAndTrue;
+  static const std::vector<BuildCase> cases = {
+      {"SmallestNet", "", "PLACE p; MARKING ; TRANSITION t CONSUME ; PRODUCE ;",
+       "place p tokens=0 capacity=0\n"
+       "transition t type=INTERNAL cost=0\n" +
+           defaults},
+      {"CapacitiesApplyToTheirGroup", "zorva-capacities.zorva", "",
+       "place p tokens=1 capacity=1\n"
+       "place q tokens=0 capacity=1\n"
+       "place r tokens=0 capacity=2\n"
+       "place s tokens=0 capacity=0\n"
+       "place z tokens=0 capacity=0\n"
+       "transition t type=INTERNAL cost=0\n"
+       "arc p -> t weight=1\n"
+       "arc t -> q weight=1\n" +
+           defaults},
+      {"MarkingsTakeTheLastCountAndNumbersAsNames", "zorva-markings.zorva", "",
+       "place 7 tokens=3 capacity=0\n"
+       "place idle tokens=0 capacity=0\n"
+       "place p tokens=2 capacity=0\n"
+       "transition t type=INTERNAL cost=0\n" +
+           defaults},
+      {"RepeatedArcsAddTheirWeights", "zorva-repeated-arcs.zorva", "",
+       "place p tokens=2 capacity=0\n"
+       "place q tokens=0 capacity=0\n"
+       "place r tokens=0 capacity=0\n"
+       "transition t type=INTERNAL cost=0\n"
+       "transition u type=INTERNAL cost=0\n"
+       "arc p -> t weight=3\n"
+       "arc q -> t weight=0\n"
+       "arc t -> p weight=1\n"
+       "arc t -> r weight=5\n" +
+           defaults},
+      {"NumbersNameNodes", "", "PLACE 1, 2; MARKING 1:1; TRANSITION 3 CONSUME 1:1; PRODUCE 02:1;",
+       "place 1 tokens=1 capacity=0\n"
+       "place 2 tokens=0 capacity=0\n"
+       "transition 3 type=INTERNAL cost=0\n"
+       "arc 1 -> 3 weight=1\n"
+       "arc 3 -> 2 weight=1\n" +
+           defaults},
+      {"CommentsAnywhereAndOpenAtTheEnd", "",
+       "{ head }PLACE{ a\n b }p;MARKING{}p:1;TRANSITION t{x}CONSUME p:{ weight }1;PRODUCE;{ no end\n",
+       "place p tokens=1 capacity=0\n"
+       "transition t type=INTERNAL cost=0\n"
+       "arc p -> t weight=1\n" +
+           defaults},
+      {"EmptyNamesAreNamedByTheNet", "", "PLACE \0, q; MARKING \0:2; TRANSITION \0 CONSUME \0:1; PRODUCE ;"s,
+       "place p1 tokens=2 capacity=0\n"
+       "place q tokens=0 capacity=0\n"
+       "transition t1 type=INTERNAL cost=0\n"
+       "arc p1 -> t1 weight=1\n" +
+           defaults},
+  };
+  return cases;
 }
 
-TEST(ZorvaReader, CapacitiesApplyToTheirGroup) {
-  const PetriNet net = readFile("zorva-capacities.zorva");
-  EXPECT_EQ(netDump(net), "place p tokens=1 capacity=1\n"
-                          "place q tokens=0 capacity=1\n"
-                          "place r tokens=0 capacity=2\n"
-                          "place s tokens=0 capacity=0\n"
-                          "place z tokens=0 capacity=0\n"
-                          "transition t type=INTERNAL cost=0\n"
-                          "arc p -> t weight=1\n"
-                          "arc t -> q weight=1\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
+class ZorvaReaderBuilds : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(ZorvaReaderBuilds, TheNet) {
+  const BuildCase& row = GetParam();
+  const PetriNet net = *row.fixture != '\0' ? readFile(row.fixture) : read(row.text);
+  EXPECT_EQ(netDump(net), row.dump);
 }
 
-TEST(ZorvaReader, MarkingsTakeTheLastCountAndNumbersAsNames) {
-  const PetriNet net = readFile("zorva-markings.zorva");
-  EXPECT_EQ(netDump(net), "place 7 tokens=3 capacity=0\n"
-                          "place idle tokens=0 capacity=0\n"
-                          "place p tokens=2 capacity=0\n"
-                          "transition t type=INTERNAL cost=0\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
-}
+INSTANTIATE_TEST_SUITE_P(Constructs, ZorvaReaderBuilds, ::testing::ValuesIn(buildCases()),
+                         [](const ::testing::TestParamInfo<BuildCase>& info) { return info.param.name; });
 
-TEST(ZorvaReader, RepeatedArcsAddTheirWeights) {
-  const PetriNet net = readFile("zorva-repeated-arcs.zorva");
-  EXPECT_EQ(netDump(net), "place p tokens=2 capacity=0\n"
-                          "place q tokens=0 capacity=0\n"
-                          "place r tokens=0 capacity=0\n"
-                          "transition t type=INTERNAL cost=0\n"
-                          "transition u type=INTERNAL cost=0\n"
-                          "arc p -> t weight=3\n"
-                          "arc q -> t weight=0\n"
-                          "arc t -> p weight=1\n"
-                          "arc t -> r weight=5\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
-}
-
-TEST(ZorvaReader, NumbersNameNodes) {
-  const PetriNet net = read("PLACE 1, 2; MARKING 1:1; TRANSITION 3 CONSUME 1:1; PRODUCE 02:1;");
-  EXPECT_EQ(netDump(net), "place 1 tokens=1 capacity=0\n"
-                          "place 2 tokens=0 capacity=0\n"
-                          "transition 3 type=INTERNAL cost=0\n"
-                          "arc 1 -> 3 weight=1\n"
-                          "arc 3 -> 2 weight=1\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
-}
-
-TEST(ZorvaReader, CommentsAnywhereAndOpenAtTheEnd) {
-  const PetriNet net = read("{ head }PLACE{ a\n b }p;MARKING{}p:1;TRANSITION t{x}CONSUME p:{ weight }1;PRODUCE;"
-                            "{ no end\n");
-  EXPECT_EQ(net.findPlace("p")->getTokenCount(), 1u);
-  EXPECT_EQ(net.getArcs().size(), 1u);
-}
-
-TEST(ZorvaReader, EmptyNamesAreNamedByTheNet) {
-  const PetriNet net = read("PLACE \0, q; MARKING \0:2; TRANSITION \0 CONSUME \0:1; PRODUCE ;"s);
-  EXPECT_EQ(netDump(net), "place p1 tokens=2 capacity=0\n"
-                          "place q tokens=0 capacity=0\n"
-                          "transition t1 type=INTERNAL cost=0\n"
-                          "arc p1 -> t1 weight=1\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
-}
-
-// ----------------------------------------------------------------------------------------------
 // Input dispatch and meta information.
 
 TEST(ZorvaInputDispatch, NetTakesTheStreamsMetaInformation) {
@@ -365,7 +306,6 @@ TEST(ZorvaInputDispatch, ParseFunctionReturnsTheNetWithoutMetaInformation) {
   EXPECT_EQ(net.getMetaInformation(probe, io::CREATOR, "none"), "none");
 }
 
-// ----------------------------------------------------------------------------------------------
 // Bad input of every kind ends as an input error; the sanitizer build checks that nothing leaks.
 
 TEST(ZorvaReader, ErrorsReleaseWhatIsUnderConstruction) {

@@ -156,7 +156,6 @@ TEST(ZorvaWriter, HeaderTakesTheStreamsThenTheNetsMetaInformation) {
   }
 }
 
-// ----------------------------------------------------------------------------------------------
 // The formula section.
 
 std::string formulaSection(const PetriNet& net) {
@@ -277,7 +276,6 @@ TEST(ZorvaWriter, EmptyOperatorInsideAFormulaKeepsTheTextBeforeIt) {
   EXPECT_EQ(stream.str().substr(stream.str().find("FORMULA")), "FORMULA\n  NOT ((");
 }
 
-// ----------------------------------------------------------------------------------------------
 // Elements on their own, and the settings the writer leaves on the stream.
 
 TEST(ZorvaWriter, ElementsThroughTheOutputDispatch) {
