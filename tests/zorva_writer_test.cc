@@ -13,6 +13,8 @@
 #include "condition.h"
 #include "exception.h"
 #include "formula.h"
+#include "interface.h"
+#include "port.h"
 #include "io-format.h"
 #include "myio.h"
 #include "petrinet.h"
@@ -288,6 +290,9 @@ TEST(ZorvaWriter, ElementsThroughTheOutputDispatch) {
   stream << io::util::mode(io::util::MARKINGS) << *net.findPlace("q") << ' ';
   stream << **net.findTransition("t")->getPostsetArcs().begin() << '\n';
   stream << static_cast<const Node&>(*net.findTransition("u"));
+  // The form has no interface.
+  Label& label = net.createInputLabel("a");
+  stream << label << *net.getInterface().getPort("") << net.getInterface();
   EXPECT_EQ(stream.str(), "p q:0 q:2\nTRANSITION u\n  CONSUME ;\n  PRODUCE ;\n");
   EXPECT_EQ(io::util::StreamMetaData<io::util::Delim>::data(stream).delim, ", ");
 }
