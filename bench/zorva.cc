@@ -1,5 +1,6 @@
-// Reading and writing the zorva form: a ring net of the philosophers generator's proportions and a
-// hub place that every transition consumes from and produces to, at two sizes a factor 10 apart.
+// Reading and writing the zorva form: a ring net of the philosophers generator's proportions, a
+// hub place that every transition consumes from and produces to, and (reading only) one long arc
+// list before many short ones, at two sizes a factor 10 apart.
 // The argument is the number of nodes; counters give bytes per second and the time per node.
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,26 @@ std::string hubNet(int64_t nodes) {
   text << "PLACE hub;\nMARKING hub:1;\n";
   for (int64_t i = 1; i < nodes; ++i) {
     text << "TRANSITION t" << i << " CONSUME hub:1, hub:1; PRODUCE hub:1;\n";
+  }
+  return text.str();
+}
+
+/// Half places, half transitions; the first transition consumes from every place, each later one
+/// from one place, so that one long arc list comes before many short ones.
+std::string longListFirstNet(int64_t nodes) {
+  const int64_t n = nodes / 2;
+  std::ostringstream text;
+  text << "PLACE ";
+  for (int64_t i = 0; i < n; ++i) {
+    text << (i > 0 ? ", " : "") << "p" << i;
+  }
+  text << ";\nMARKING ;\nTRANSITION all CONSUME ";
+  for (int64_t i = 0; i < n; ++i) {
+    text << (i > 0 ? ", " : "") << "p" << i << ":1";
+  }
+  text << "; PRODUCE ;\n";
+  for (int64_t i = 1; i < n; ++i) {
+    text << "TRANSITION t" << i << " CONSUME p" << i << ":1; PRODUCE p" << i - 1 << ":1;\n";
   }
   return text.str();
 }
@@ -103,6 +124,9 @@ BENCHMARK(ReadRingNet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void ReadHubPlace(benchmark::State& state) { read(state, hubNet); }
 BENCHMARK(ReadHubPlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ReadLongListFirst(benchmark::State& state) { read(state, longListFirstNet); }
+BENCHMARK(ReadLongListFirst)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void WriteRingNet(benchmark::State& state) { write(state, ringNet); }
 BENCHMARK(WriteRingNet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

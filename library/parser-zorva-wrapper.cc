@@ -59,7 +59,9 @@ void Parser::createTransition() {
 
 void Parser::startArcs(bool consume) {
   consuming = consume;
-  listArcs.clear();
+  // A fresh table rather than clear(), which would sweep every bucket that one long list left
+  // behind, once for each later list.
+  listArcs = decltype(listArcs)();
 }
 
 void Parser::addArc(unsigned int weight) {
