@@ -1,10 +1,10 @@
 #include <benchmark/benchmark.h>
 
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "counting_buffer.h"
 #include "formula.h"
 #include "io-format.h"
 #include "myio.h"
@@ -13,27 +13,6 @@
 using namespace vondrel;
 
 namespace {
-
-/// A stream buffer that counts and drops what it is given, so that only the writer is measured.
-class CountingBuffer : public std::streambuf {
-public:
-  std::size_t count() const { return count_; }
-
-protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      ++count_;
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    count_ += static_cast<std::size_t>(n);
-    return n;
-  }
-
-private:
-  std::size_t count_ = 0;
-};
 
 /// A ring of n places and n transitions with weights, tokens, capacities, costs, roles and labels,
 /// and a final condition that mentions every place and forces all but one to be empty.
@@ -67,7 +46,7 @@ void WriteOwfn(benchmark::State& state) {
   buildNet(net, state.range(0));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CountingBuffer buffer;
+    bench::CountingBuffer buffer;
     std::ostream stream(&buffer);
     stream << io::owfn;
     io::operator<<(stream, net);

@@ -10,6 +10,7 @@
 #include "automaton.h"
 #include "component.h"
 #include "condition.h"
+#include "exception.h"
 #include "formula.h"
 #include "interface.h"
 #include "marking.h"
@@ -32,6 +33,14 @@ template <typename Number> void writeNumber(std::ostream& stream, Number number)
   stream.write(digits, end.ptr - digits);
 }
 
+/// The proposition's place name, the comparison text and the number: "p >= 2".
+std::ostream& writeProposition(std::ostream& stream, const formula::Proposition& proposition,
+                               const char* comparison) {
+  stream << proposition.getPlace().currentName() << comparison;
+  writeNumber(stream, proposition.getTokens());
+  return stream;
+}
+
 util::Format formatOf(std::ios_base& stream) {
   return util::StreamMetaData<util::Format>::data(stream);
 }
@@ -41,6 +50,9 @@ template <typename Kind> std::ostream& dispatchFormula(std::ostream& stream, con
   switch (formatOf(stream)) {
   case util::OWFN:
     __owfn::output(stream, formula);
+    break;
+  case util::ZORVA:
+    __zorva::output(stream, formula);
     break;
   default:
     break;
@@ -137,12 +149,6 @@ void writeSynchronizedLabels(std::ostream& stream, const Transition& transition)
       written = true;
     }
   }
-}
-
-void writeProposition(std::ostream& stream, const formula::Proposition& proposition,
-                      const char* comparison) {
-  stream << proposition.getPlace().currentName() << comparison;
-  writeNumber(stream, proposition.getTokens());
 }
 
 bool isOperator(formula::Formula::Type type) {
@@ -549,6 +555,123 @@ std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& form
 }
 
 } // namespace __owfn
+
+namespace __zorva {
+
+using util::operator<<;
+
+namespace {
+
+bool formulaRequested(std::ios_base& stream) {
+  return util::StreamMetaData<util::Formula>::data(stream).formula;
+}
+
+/// The children of a conjunction or disjunction, joined by the operator's word, in parentheses.
+void writeOperands(std::ostream& stream, const formula::Operator& formula, const char* joiner,
+                   const char* emptyMessage) {
+  if (formula.getChildren().empty()) {
+    throw exception::NotImplementedError(emptyMessage);
+  }
+  stream << util::delim(joiner) << '(' << formula.getChildren() << ')';
+}
+
+} // namespace
+
+std::ostream& output(std::ostream& stream, const PetriNet& net) {
+  const std::string creator = net.getMetaInformation(stream, CREATOR, "Vondrel 4.02-unreleased");
+  const std::string inputFile = net.getMetaInformation(stream, INPUTFILENAME, "");
+
+  stream << "{ Petri net created by " << creator;
+  if (!inputFile.empty()) {
+    stream << " reading " << inputFile;
+  }
+  stream << " }\n\n";
+
+  stream << "PLACE\n  " << util::mode(util::NAMES) << util::delim(", ") << net.getPlaces() << ";\n\n";
+  stream << "MARKING\n  " << util::mode(util::MARKINGS) << util::filterMarkedPlaces(net.getPlaces())
+         << ";\n\n\n";
+  stream << util::delim("\n") << net.getTransitions() << std::endl << std::endl;
+
+  if (formulaRequested(stream)) {
+    stream << "FORMULA\n  " << net.getFinalCondition() << std::endl << std::endl;
+  }
+  stream << "{ END OF FILE }\n";
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Transition& transition) {
+  stream << "TRANSITION " << transition.currentName() << util::delim(", ");
+  stream << "\n  CONSUME " << transition.getPresetArcs() << ";\n";
+  stream << "  PRODUCE " << transition.getPostsetArcs() << ";\n";
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Place& place) {
+  stream << place.currentName();
+  if (util::StreamMetaData<util::Mode>::data(stream) == util::MARKINGS) {
+    stream << ':';
+    writeNumber(stream, place.getTokenCount());
+  }
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Arc& arc) {
+  stream << arc.getPlace()->currentName() << ':';
+  writeNumber(stream, arc.getWeight());
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const formula::Negation& formula) {
+  const std::set<const formula::Formula*>& children = formula.getChildren();
+  if (children.empty()) {
+    throw exception::NotImplementedError("don't know how to print a negation of nothing");
+  }
+  return stream << "NOT (" << **children.begin() << ')';
+}
+
+std::ostream& output(std::ostream& stream, const formula::Conjunction& formula) {
+  writeOperands(stream, formula, " AND ", "don't know how to print an empty conjunction");
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const formula::Disjunction& formula) {
+  writeOperands(stream, formula, " OR ", "don't know how to print an empty disjunction");
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaTrue&) {
+  return stream << "TRUE";
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
+  return stream << "FALSE";
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula) {
+  return writeProposition(stream, formula, " = ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
+  return writeProposition(stream, formula, " # ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
+  return writeProposition(stream, formula, " > ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
+  return writeProposition(stream, formula, " >= ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
+  return writeProposition(stream, formula, " < ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
+  return writeProposition(stream, formula, " <= ");
+}
+
+} // namespace __zorva
 
 namespace __stat {
 

@@ -48,6 +48,34 @@ std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& form
 
 } // namespace __owfn
 
+/// The zorva writer: a place/transition net in the zorva text form, and its parts. Capacities,
+/// the interface, roles and costs are not written; the final condition only on request.
+namespace __zorva {
+
+/// The whole net: header, places, marking, transitions and, with io::formula, the condition.
+std::ostream& output(std::ostream& stream, const PetriNet& net);
+/// One TRANSITION block with its CONSUME and PRODUCE lists.
+std::ostream& output(std::ostream& stream, const Transition& transition);
+/// The place name, with ":" and its token count in the marking mode.
+std::ostream& output(std::ostream& stream, const Place& place);
+/// The name of the arc's place, ":" and its weight.
+std::ostream& output(std::ostream& stream, const Arc& arc);
+
+/// Formula nodes; an operator without children raises exception::NotImplementedError.
+std::ostream& output(std::ostream& stream, const formula::Negation& formula);
+std::ostream& output(std::ostream& stream, const formula::Conjunction& formula);
+std::ostream& output(std::ostream& stream, const formula::Disjunction& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaTrue& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaFalse& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula);
+
+} // namespace __zorva
+
 /// The stat writer: one line of size figures.
 namespace __stat {
 

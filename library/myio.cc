@@ -12,6 +12,7 @@
 #include "parser-owfn-wrapper.h"
 #include "parser-sa-wrapper.h"
 #include "parser-woflan-wrapper.h"
+#include "parser-zorva-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
 
@@ -115,6 +116,9 @@ std::ostream& operator<<(std::ostream& stream, const Place& place) {
   case WOFLAN:
     __woflan::output(stream, place);
     break;
+  case ZORVA:
+    __zorva::output(stream, place);
+    break;
   default:
     break;
   }
@@ -129,6 +133,9 @@ std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
   case WOFLAN:
     __woflan::output(stream, transition);
     break;
+  case ZORVA:
+    __zorva::output(stream, transition);
+    break;
   default:
     break;
   }
@@ -142,6 +149,9 @@ std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
     break;
   case WOFLAN:
     __woflan::output(stream, arc);
+    break;
+  case ZORVA:
+    __zorva::output(stream, arc);
     break;
   default:
     break;
@@ -308,6 +318,9 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   case util::WOFLAN:
     __woflan::output(stream, net);
     break;
+  case util::ZORVA:
+    __zorva::output(stream, net);
+    break;
   default:
     break;
   }
@@ -342,6 +355,9 @@ std::istream& operator>>(std::istream& stream, PetriNet& net) {
     break;
   case util::WOFLAN:
     parser::readNet<parser::woflan::Parser>(stream, net);
+    break;
+  case util::ZORVA:
+    parser::readNet<parser::zorva::Parser>(stream, net);
     break;
   default:
     // No net reader for this format (or none selected): the net and the stream stay as they are.

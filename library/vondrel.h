@@ -14,6 +14,7 @@
 #include "parser-owfn-parse.h"
 #include "parser-sa-parse.h"
 #include "parser-woflan-parse.h"
+#include "parser-zorva-parse.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
 #include "port.h"

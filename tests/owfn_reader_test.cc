@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <streambuf>
@@ -18,6 +17,7 @@
 #include "net_dump.h"
 #include "parser-owfn-wrapper.h"
 #include "petrinet.h"
+#include "reader_cases.h"
 
 using namespace vondrel;
 using namespace std::string_literals;
@@ -54,16 +54,7 @@ const char* const kHead = "PLACE INITIALMARKING; NOFINALMARKING ";
 // ----------------------------------------------------------------------------------------------
 // Errors: kind, line, token and message of every example of the format, read from memory.
 
-struct ErrorCase {
-  const char* name;
-  std::string text;
-  exception::InputError::Type kind;
-  int line;
-  const char* token;
-  const char* message;
-};
-
-void PrintTo(const ErrorCase& row, std::ostream* os) { *os << row.name; }
+using ErrorCase = vondrel::testing::InputErrorCase;
 
 const exception::InputError::Type SYNTAX = exception::InputError::SYNTAX_ERROR;
 const exception::InputError::Type SEMANTIC = exception::InputError::SEMANTIC_ERROR;
@@ -158,20 +149,7 @@ const std::vector<ErrorCase>& errorCases() {
 class OwfnReaderError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(OwfnReaderError, ReportsKindLineTokenAndMessage) {
-  const ErrorCase& expected = GetParam();
-  std::istringstream in(expected.text);
-  in >> io::owfn >> io::meta(io::INPUTFILENAME, "net.owfn");
-  PetriNet net;
-  try {
-    in >> net;
-    FAIL() << "no error for: " << expected.text;
-  } catch (const exception::InputError& error) {
-    EXPECT_EQ(error.type_, expected.kind);
-    EXPECT_EQ(error.filename_, "net.owfn");
-    EXPECT_EQ(error.line_, expected.line);
-    EXPECT_EQ(error.token_, expected.token);
-    EXPECT_EQ(error.message_, expected.message);
-  }
+  vondrel::testing::expectInputError(GetParam(), io::owfn, "net.owfn");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMessages, OwfnReaderError, ::testing::ValuesIn(errorCases()),
@@ -184,17 +162,7 @@ TEST(OwfnReader, PrintsTheWholeErrorText) {
       {"", "net.owfn:1: error: syntax error, unexpected $end, expecting KEY_INTERFACE or KEY_PLACE"},
   };
   for (const auto& entry : cases) {
-    std::istringstream in(entry.first);
-    in >> io::owfn >> io::meta(io::INPUTFILENAME, "net.owfn");
-    PetriNet net;
-    try {
-      in >> net;
-      ADD_FAILURE() << "no error for: " << entry.first;
-    } catch (const exception::InputError& error) {
-      std::ostringstream text;
-      io::operator<<(text, error);
-      EXPECT_EQ(text.str(), entry.second);
-    }
+    EXPECT_EQ(vondrel::testing::printedInputError(entry.first, io::owfn, "net.owfn"), entry.second);
   }
 }
 
@@ -202,38 +170,10 @@ TEST(OwfnReader, PrintsTheWholeErrorText) {
 // The scanner's tokens, read through the reader object's scanner as the parser reads them.
 
 std::vector<std::string> tokens(const std::string& text) {
-  using parser::owfn::yy::BisonParser;
-  std::istringstream in(text);
-  parser::owfn::Parser reader;
-  reader.is_ = &in;
-  reader.lexer_.switch_streams(&in, nullptr);
-  std::vector<std::string> result;
-  for (;;) {
-    BisonParser::semantic_type value;
-    BisonParser::location_type location;
-    const int token = parser::owfn::yy::yylex(&value, &location, reader);
-    if (token <= 0) {
-      return result;
-    }
-    // Token numbers start at 258, the grammar's symbols of the tokens at 3.
-    std::string name = BisonParser::symbol_name(static_cast<BisonParser::symbol_kind_type>(token - 255));
-    if (token == BisonParser::token::IDENT) {
-      name += "(" + std::string(value.yt_str) + ")";
-      std::free(value.yt_str);
-    } else if (token == BisonParser::token::NUMBER || token == BisonParser::token::NEGATIVE_NUMBER) {
-      name += "(" + std::to_string(value.yt_int) + ")";
-    }
-    result.push_back(name);
-  }
+  return vondrel::testing::scannedTokens<parser::owfn::Parser>(text);
 }
 
-struct TokenCase {
-  const char* name;
-  std::string text;
-  std::vector<std::string> tokens;
-};
-
-void PrintTo(const TokenCase& row, std::ostream* os) { *os << row.name; }
+using TokenCase = vondrel::testing::ScannerCase;
 
 const std::vector<TokenCase>& tokenCases() {
   static const std::vector<TokenCase> cases = {

@@ -1,0 +1,88 @@
+#include "parser-zorva-wrapper.h"
+
+#include <utility>
+
+namespace vondrel {
+namespace parser {
+namespace zorva {
+
+namespace yy {
+
+Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
+
+int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
+  reader.lexer_.yylval = value;
+  return reader.lexer_.yylex();
+}
+
+} // namespace yy
+
+Parser::Parser() : AbstractParser(*this), transition(nullptr), place(nullptr), consuming(false), capacity(0) {}
+
+Parser::~Parser() = default;
+
+void Parser::setNodeName(const char* name) {
+  nodeName.str("");
+  nodeName.clear();
+  nodeName << name;
+}
+
+void Parser::setNodeName(int number) {
+  nodeName.str("");
+  nodeName.clear();
+  nodeName << number;
+}
+
+void Parser::declarePlace() {
+  const std::string name = nodeName.str();
+  check(places.count(name) == 0, "node name already used");
+  // An empty name (a name that starts with a NUL byte) makes the net name the place itself, so
+  // the net may hold a name that the reader's own table does not; two nodes of one name would
+  // break the net's name index.
+  check(!net_.containsNode(name), "node name already used");
+  places[name] = &net_.createPlace(name, 0, capacity);
+}
+
+Place& Parser::namedPlace() {
+  auto entry = places.find(nodeName.str());
+  check(entry != places.end(), "unknown place");
+  return *entry->second;
+}
+
+void Parser::markPlace(unsigned int tokens) { namedPlace().setTokenCount(tokens); }
+
+void Parser::createTransition() {
+  const std::string name = nodeName.str();
+  check(!net_.containsNode(name), "node name already used");
+  transition = &net_.createTransition(name);
+}
+
+void Parser::startArcs(bool consume) {
+  consuming = consume;
+  // A fresh table rather than clear(), which would sweep every bucket that one long list left
+  // behind, once for each later list.
+  listArcs = decltype(listArcs)();
+}
+
+void Parser::addArc(unsigned int weight) {
+  place = &namedPlace();
+  Arc*& arc = listArcs[place];
+  if (arc != nullptr) {
+    arc->setWeight(arc->getWeight() + weight);
+  } else if (consuming) {
+    arc = &net_.createArc(*place, *transition, weight);
+  } else {
+    arc = &net_.createArc(*transition, *place, weight);
+  }
+}
+
+PetriNet parse(std::istream& is) {
+  Parser reader;
+  reader.read(is);
+  // The reader's net is handed over whole instead of copied node by node.
+  return std::move(reader.net_);
+}
+
+} // namespace zorva
+} // namespace parser
+} // namespace vondrel
