@@ -58,9 +58,8 @@ void expectCopyAgrees(const PetriNet& net) {
   EXPECT_EQ(statText(copy), statText(net));
 }
 
+// Every rule bit of PetriNet::reduce, without SINGLE_PASS.
 constexpr unsigned int allRules = 0x3ffff;
-
-// ---- Fixed sequences -------------------------------------------------------------------------
 
 // The net each fixed sequence starts from: an unmarked place p without input, a transition t with
 // the arc p -> t, an input label a and an output label o in the default port, and a synchronous
@@ -226,8 +225,6 @@ TEST_P(FixedSequence, LeavesBothSidesConsistent) {
 INSTANTIATE_TEST_SUITE_P(Cases, FixedSequence, ::testing::ValuesIn(fixedCases),
                          [](const ::testing::TestParamInfo<FixedCase>& info) { return info.param.name; });
 
-// ---- Random sequences ------------------------------------------------------------------------
-
 template <typename T> T* pick(std::mt19937& random, const std::set<T*>& items) {
   if (items.empty()) {
     return nullptr;
@@ -259,7 +256,9 @@ void buildRandomNet(PetriNet& net, std::mt19937& random) {
   Port* ports[] = {net.getInterface().getPort(""), &net.createPort("x")};
   const unsigned labels = 2 + random() % 4;
   for (unsigned i = 0; i < labels; ++i) {
-    ports[random() % 2]->addLabel(names[random() % 3], static_cast<Label::Type>(random() % 3));
+    Port* port = ports[random() % 2];
+    const char* name = names[random() % 3];
+    port->addLabel(name, static_cast<Label::Type>(random() % 3));
   }
   std::vector<Place*> places;
   for (unsigned i = 0, count = 1 + random() % 4; i < count; ++i) {
@@ -275,11 +274,13 @@ void buildRandomNet(PetriNet& net, std::mt19937& random) {
         net.createArc(transition, *place, 1 + random() % 2);
       }
     }
-    if (random() % 2 == 0) {
-      transition.addLabel(*pick(random, everyLabel(net)), 1 + random() % 2);
+    for (unsigned carried = random() % 3; carried > 0; --carried) {
+      Label& label = *pick(random, everyLabel(net));
+      transition.addLabel(label, 1 + random() % 2);
     }
   }
-  net.getFinalCondition() = (*places[random() % places.size()] == random() % 2);
+  const Place& marked = *places[random() % places.size()];
+  net.getFinalCondition() = (marked == random() % 2);
 }
 
 // One random sequence of calls on a net, each followed by the invariant check.
@@ -464,7 +465,7 @@ private:
 };
 
 TEST(RandomSequence, KeepsLabelsAndTransitionsConsistent) {
-  for (unsigned seed = 1; seed <= 300; ++seed) {
+  for (unsigned seed = 1; seed <= 500; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RandomCalls(seed).run(40);
     if (HasFatalFailure()) {
