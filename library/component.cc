@@ -153,8 +153,10 @@ Transition::Transition(PetriNet& net, util::ComponentObserver& observer, const T
 }
 
 Transition::~Transition() {
+  // Only the labels' half of the link: the net has taken the transition out of its sets already,
+  // and a notification would file it there again.
   for (const auto& entry : labels_) {
-    entry.first->removeTransition(*this);
+    entry.first->removeCarrier(*this);
   }
 }
 
@@ -165,15 +167,30 @@ void Transition::setCost(int cost) { cost_ = cost; }
 const std::set<std::string>& Transition::getRoles() const { return roles_; }
 const std::map<Label*, unsigned>& Transition::getLabels() const { return labels_; }
 
+void Transition::carry(Label& label, unsigned multiplicity) {
+  auto entry = labels_.emplace(&label, 0);
+  try {
+    label.addCarrier(*this);
+  } catch (...) {
+    // Both sides hold the link or neither does.
+    if (entry.second) {
+      labels_.erase(entry.first);
+    }
+    throw;
+  }
+  entry.first->second += multiplicity;
+}
+
 void Transition::addLabel(Label& label, unsigned multiplicity) {
-  labels_[&label] += multiplicity;
-  label.addTransition(*this);
+  carry(label, multiplicity);
   updateType(label);
   observer_->updateTransitionLabels(*this);
 }
 
 void Transition::removeLabel(const Label& label) {
-  labels_.erase(const_cast<Label*>(&label));
+  Label& carried = const_cast<Label&>(label);
+  labels_.erase(&carried);
+  carried.removeCarrier(*this);
   observer_->updateTransitionLabels(*this);
 }
 
@@ -269,8 +286,7 @@ void Transition::addRoles(const std::set<std::string>& roles) {
 
 void Transition::merge(Transition& other) {
   for (const auto& entry : other.labels_) {
-    labels_[entry.first] += entry.second;
-    entry.first->addTransition(*this);
+    carry(*entry.first, entry.second);
   }
   Node::merge(other, true);
   updateType();

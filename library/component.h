@@ -113,7 +113,8 @@ public:
 
   /// Adds the multiplicity to the label's entry and raises the type.
   void addLabel(Label& label, unsigned multiplicity);
-  /// Erases the label's entry; the type is not updated.
+  /// Erases the label's entry and the transition from the label's transitions; the type is not
+  /// updated.
   void removeLabel(const Label& label);
   /// Raises the type for one added label.
   void updateType(const Label& label);
@@ -137,6 +138,8 @@ public:
 
 private:
   std::set<Label*> getLabelsOfType(int type) const;
+  /// Adds the multiplicity to the label's entry and the transition to the label's transitions.
+  void carry(Label& label, unsigned multiplicity);
 
   Type type_;
   int cost_;

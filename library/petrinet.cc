@@ -558,6 +558,13 @@ PetriNet::PetriNet(const Interface& firstInterface, const Interface& secondInter
 
 namespace {
 
+// The sum of two costs, held to the range of int: a fused transition costs at most the largest
+// and at least the smallest int instead of wrapping around.
+int saturatedSum(int first, int second) {
+  const long long sum = static_cast<long long>(first) + second;
+  return static_cast<int>(std::min<long long>(INT_MAX, std::max<long long>(INT_MIN, sum)));
+}
+
 // Whether the transition carries one of the labels of the set.
 bool carriesOneOf(const Transition& transition, const std::set<Label*>& labels) {
   for (const auto& entry : transition.getLabels()) {
@@ -673,7 +680,7 @@ void PetriNet::compose(const PetriNet& otherNet, const std::string& prefix, cons
     for (Transition* second : partners) {
       const std::set<std::string> names = util::setIntersection(firstNames, second->getSynchronousLabelNames());
       Transition& fused = composed.createTransition(first->currentName() + netPrefix + second->currentName());
-      fused.setCost(first->getCost() + second->getCost());
+      fused.setCost(saturatedSum(first->getCost(), second->getCost()));
       copyArcs(fused, *first);
       copyArcs(fused, *second);
       bool mismatched = false;
@@ -812,14 +819,7 @@ void PetriNet::normalize_classical() {
     const std::set<Transition*> carriers = label.getTransitions();
     unsigned bound = 0;
     for (Transition* carrier : carriers) {
-      auto entry = carrier->getLabels().find(&label);
-      if (entry == carrier->getLabels().end()) {
-        // Transition::removeLabel alone leaves the transition among the label's transitions
-        // although it no longer carries the label: it exchanges nothing, only the link goes.
-        label.removeTransition(*carrier);
-        continue;
-      }
-      const unsigned multiplicity = entry->second;
+      const unsigned multiplicity = carrier->getLabels().at(&label);
       if (input) {
         createArc(buffer, *carrier, multiplicity);
         createArc(*carrier, capacity, multiplicity);
@@ -828,7 +828,6 @@ void PetriNet::normalize_classical() {
         createArc(capacity, *carrier, multiplicity);
       }
       carrier->removeLabel(label);
-      label.removeTransition(*carrier);
       carrier->updateType();
       bound = std::max(bound, multiplicity);
     }

@@ -11,6 +11,7 @@ Label::Label(PetriNet& net, Port& port, const std::string& name, Type type)
     : net_(&net), port_(port), name_(name), type_(type) {}
 
 Label::~Label() {
+  // Each call erases the transition from the set, so the walk goes over a copy.
   const std::set<Transition*> transitions = transitions_;
   for (Transition* transition : transitions) {
     transition->removeLabel(*this);
@@ -23,8 +24,16 @@ const std::set<Transition*>& Label::getTransitions() const { return transitions_
 PetriNet& Label::getPetriNet() const { return *net_; }
 Port& Label::getPort() const { return port_; }
 
-void Label::addTransition(Transition& transition) { transitions_.insert(&transition); }
-void Label::removeTransition(Transition& transition) { transitions_.erase(&transition); }
+void Label::addTransition(Transition& transition) {
+  if (transition.getLabels().count(this) == 0) {
+    transition.addLabel(*this, 0);
+  }
+}
+
+void Label::removeTransition(Transition& transition) { transition.removeLabel(*this); }
+
+void Label::addCarrier(Transition& transition) { transitions_.insert(&transition); }
+void Label::removeCarrier(Transition& transition) { transitions_.erase(&transition); }
 
 void Label::mirror() {
   if (type_ == INPUT) {

@@ -14,6 +14,7 @@ class Port;
 /// An interface label: its name, its type, its port and the transitions that carry it.
 class Label {
   friend class PetriNet;
+  friend class Transition;
 
 public:
   enum Type { INPUT = 0, OUTPUT = 1, SYNCHRONOUS = 2 };
@@ -28,13 +29,20 @@ public:
   PetriNet& getPetriNet() const;
   Port& getPort() const;
 
+  /// Makes the transition carry the label, with multiplicity 0 when it did not carry it yet
+  /// (Transition::addLabel with 0); no effect when it carries the label already.
   void addTransition(Transition& transition);
+  /// Makes the transition no longer carry the label (Transition::removeLabel).
   void removeTransition(Transition& transition);
   /// Swaps input and output; a synchronous label stays.
   void mirror();
   void prefix(const std::string& prefix);
 
 private:
+  // The label's half of the link, for the transition's own calls, which keep its half themselves.
+  void addCarrier(Transition& transition);
+  void removeCarrier(Transition& transition);
+
   PetriNet* net_;
   Port& port_;
   std::string name_;

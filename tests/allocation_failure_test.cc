@@ -179,3 +179,25 @@ TEST(NetMemory, FailedCreationLeavesAConsistentNet) {
   }
   EXPECT_TRUE(completed);
 }
+
+TEST(NetMemory, FailedLabelLinkLeavesNeitherSideHalfLinked) {
+  bool completed = false;
+  for (long blocks = 0; !completed && blocks < 1000; ++blocks) {
+    auto net = std::make_unique<PetriNet>();
+    Transition& t = net->createTransition("t");
+    Transition& u = net->createTransition("u");
+    Label& s = net->createSynchronizeLabel("s", "");
+    u.addLabel(s, 1);
+    completed = withBudget(blocks, [&] {
+      t.addLabel(s, 1);
+      t.merge(u);
+    });
+    for (Transition* carrier : net->getTransitions()) {
+      EXPECT_EQ(carrier->getLabels().count(&s), s.getTransitions().count(carrier)) << "allocation " << blocks;
+    }
+    // A one-sided link would be followed into a freed label or transition here.
+    net->getInterface().clear();
+    net.reset();
+  }
+  EXPECT_TRUE(completed);
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 
 #include "formula.h"
@@ -379,6 +380,30 @@ place B.q tokens=0 capacity=0
 transition tB.u type=INTERNAL cost=5
 arc A.p -> tB.u weight=1
 arc tB.u -> B.q weight=4
+port "" input= output= synchronous=
+final AND()
+)"},
+    {"FusedCostAboveIntRangeSaturates",
+     [](PetriNet& a, PetriNet& b) {
+       a.createTransition("t").addLabel(a.createSynchronizeLabel("s"), 1);
+       a.findTransition("t")->setCost(INT_MAX);
+       b.createTransition("u").addLabel(b.createSynchronizeLabel("s"), 1);
+       b.findTransition("u")->setCost(1);
+     },
+     "A.", "-",
+     R"(transition t-u type=INTERNAL cost=2147483647
+port "" input= output= synchronous=
+final AND()
+)"},
+    {"FusedCostBelowIntRangeSaturates",
+     [](PetriNet& a, PetriNet& b) {
+       a.createTransition("t").addLabel(a.createSynchronizeLabel("s"), 1);
+       a.findTransition("t")->setCost(INT_MIN);
+       b.createTransition("u").addLabel(b.createSynchronizeLabel("s"), 1);
+       b.findTransition("u")->setCost(-1);
+     },
+     "A.", "-",
+     R"(transition t-u type=INTERNAL cost=-2147483648
 port "" input= output= synchronous=
 final AND()
 )"},

@@ -319,7 +319,7 @@ TEST(Normalize, LaterKindOfLabelWinsInTheMap) {
   EXPECT_EQ(t1.getType(), Transition::INTERNAL);
 }
 
-TEST(Normalize, TransitionThatDroppedTheLabelOnlyLosesTheLink) {
+TEST(Normalize, TransitionThatDroppedTheLabelIsNotTreated) {
   PetriNet net;
   Transition& t1 = net.createTransition("t1");
   Transition& t2 = net.createTransition("t2");
@@ -327,8 +327,8 @@ TEST(Normalize, TransitionThatDroppedTheLabelOnlyLosesTheLink) {
   t1.addLabel(a, 2);
   t2.addLabel(a, 1);
   t2.addLabel(net.createInputLabel("b"), 1);
-  t2.removeLabel(a);  // a still lists t2
-  ASSERT_EQ(a.getTransitions().count(&t2), 1u);
+  t2.removeLabel(a);
+  ASSERT_EQ(a.getTransitions(), std::set<Transition*>{&t1});
   net.normalize();
   EXPECT_TRUE(netInvariantsHold(net));
   EXPECT_EQ(a.getTransitions(), (std::set<Transition*>{net.findTransition("t3")}));

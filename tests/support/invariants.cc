@@ -81,13 +81,39 @@ void checkArcs(const PetriNet& net, std::ostringstream& errors) {
   }
 }
 
-void checkTransitions(const PetriNet& net, std::ostringstream& errors) {
+// Whether the type is the one the labels give, or, when lagging is allowed, covers those labels.
+bool typeFits(Transition::Type type, Transition::Type fromLabels, TypeCheck types) {
+  if (type == fromLabels) {
+    return true;
+  }
+  return types == TypeCheck::COVERS_LABELS && (type == Transition::INOUT || fromLabels == Transition::INTERNAL);
+}
+
+std::set<const Label*> interfaceLabels(const PetriNet& net) {
+  std::set<const Label*> labels;
+  for (const auto& entry : const_cast<PetriNet&>(net).getInterface().getPorts()) {
+    labels.insert(entry.second->getAllLabels().begin(), entry.second->getAllLabels().end());
+  }
+  return labels;
+}
+
+void checkTransitions(const PetriNet& net, TypeCheck types, std::ostringstream& errors) {
+  const std::set<const Label*> labels = interfaceLabels(net);
   std::set<Transition*> synchronized;
   for (Transition* transition : net.getTransitions()) {
+    // A label outside the interface may be freed already: it is reported and not looked at.
+    bool foreign = false;
+    for (const auto& entry : transition->getLabels()) {
+      foreign = foreign || labels.count(entry.first) == 0;
+    }
+    if (foreign) {
+      errors << "'" << transition->getName() << "' carries a label outside the interface; ";
+      continue;
+    }
     if (transition->isSynchronized()) {
       synchronized.insert(transition);
     }
-    if (transition->getType() != typeFromLabels(*transition)) {
+    if (!typeFits(transition->getType(), typeFromLabels(*transition), types)) {
       errors << "type of '" << transition->getName() << "' does not follow its labels; ";
     }
     for (const auto& entry : transition->getLabels()) {
@@ -113,6 +139,10 @@ void checkInterface(const PetriNet& net, std::ostringstream& errors) {
       if (&label->getPort() != &port) {
         errors << "label '" << label->getName() << "' points into another port; ";
       }
+      if (&label->getPetriNet() != &net) {
+        errors << "label '" << label->getName() << "' belongs to another net; ";
+      }
+      // Only a transition of the net is looked at: any other may be freed already.
       for (Transition* transition : label->getTransitions()) {
         if (net.getTransitions().count(transition) == 0 || transition->getLabels().count(label) == 0) {
           errors << "label '" << label->getName() << "' lists a transition that does not carry it; ";
@@ -132,11 +162,11 @@ void checkFinalCondition(const PetriNet& net, std::ostringstream& errors) {
 
 } // namespace
 
-::testing::AssertionResult netInvariantsHold(const PetriNet& net) {
+::testing::AssertionResult netInvariantsHold(const PetriNet& net, TypeCheck types) {
   std::ostringstream errors;
   checkNodes(net, errors);
   checkArcs(net, errors);
-  checkTransitions(net, errors);
+  checkTransitions(net, types, errors);
   checkInterface(net, errors);
   checkFinalCondition(net, errors);
   const std::string text = errors.str();
