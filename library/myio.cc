@@ -100,6 +100,10 @@ const Interface& NetAccess::getInterface(const PetriNet& net) {
   return net.interface_;
 }
 
+std::uint64_t NetAccess::getSerial(const PetriNet& net) {
+  return net.serial_;
+}
+
 namespace {
 Format formatOf(std::ios_base& stream) {
   return StreamMetaData<Format>::data(stream);
@@ -110,6 +114,9 @@ std::ostream& operator<<(std::ostream& stream, const Place& place) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, place);
+    break;
+  case DOT:
+    __dot::output(stream, place);
     break;
   default:
     break;
@@ -122,6 +129,9 @@ std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
   case OWFN:
     __owfn::output(stream, transition);
     break;
+  case DOT:
+    __dot::output(stream, transition);
+    break;
   default:
     break;
   }
@@ -132,6 +142,9 @@ std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, arc);
+    break;
+  case DOT:
+    __dot::output(stream, arc);
     break;
   default:
     break;
@@ -144,6 +157,9 @@ std::ostream& operator<<(std::ostream& stream, const Label& label) {
   case OWFN:
     __owfn::output(stream, label);
     break;
+  case DOT:
+    __dot::output(stream, label);
+    break;
   default:
     break;
   }
@@ -155,6 +171,9 @@ std::ostream& operator<<(std::ostream& stream, const Port& port) {
   case OWFN:
     __owfn::output(stream, port);
     break;
+  case DOT:
+    __dot::output(stream, port);
+    break;
   default:
     break;
   }
@@ -165,6 +184,9 @@ std::ostream& operator<<(std::ostream& stream, const Interface& interface) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, interface);
+    break;
+  case DOT:
+    __dot::output(stream, interface);
     break;
   default:
     break;
@@ -295,6 +317,9 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   case util::OWFN:
     __owfn::output(stream, net);
     break;
+  case util::DOT:
+    __dot::output(stream, net);
+    break;
   default:
     break;
   }
@@ -308,6 +333,9 @@ std::ostream& operator<<(std::ostream& stream, const Automaton& automaton) {
     break;
   case util::SA:
     __sa::output(stream, automaton);
+    break;
+  case util::DOT:
+    __dot::output(stream, automaton);
     break;
   default:
     break;
