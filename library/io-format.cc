@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -811,6 +813,416 @@ std::ostream& output(std::ostream& stream, const Arc& arc) {
 }
 
 } // namespace __woflan
+
+namespace __dot {
+
+using util::operator<<;
+
+namespace {
+
+/// The graph ids of one net's elements by name, the serial number of that net (0: none yet) and
+/// the number of ids handed out since the last rebuild.
+struct IdCache {
+  std::uint64_t serial = 0;
+  std::unordered_map<std::string, std::string> ids;
+  unsigned issued = 0;
+};
+
+IdCache& nodeIds() {
+  static IdCache cache;
+  return cache;
+}
+
+IdCache& labelIds() {
+  static IdCache cache;
+  return cache;
+}
+
+const std::string& elementName(const Node* node) {
+  return node->currentName();
+}
+
+const std::string& elementName(const Label* label) {
+  return label->getName();
+}
+
+/// Records the letter and a count from 1 under each element's name, in set order; of elements
+/// sharing a name the later one keeps its id.
+template <typename Element>
+void numberElements(IdCache& cache, const std::set<Element*>& elements, char letter) {
+  unsigned count = 0;
+  for (const Element* element : elements) {
+    std::string& id = cache.ids[elementName(element)];
+    id = letter;
+    id += std::to_string(++count);
+  }
+  cache.issued += count;
+}
+
+template <typename Element> bool recordsAll(const IdCache& cache, const std::set<Element*>& elements) {
+  for (const Element* element : elements) {
+    if (cache.ids.count(elementName(element)) == 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void buildNodeIds(IdCache& cache, const PetriNet& net) {
+  cache.ids.clear();
+  cache.issued = 0;
+  cache.serial = util::NetAccess::getSerial(net);
+  numberElements(cache, net.getPlaces(), 'p');
+  numberElements(cache, net.getTransitions(), 't');
+}
+
+void buildLabelIds(IdCache& cache, const PetriNet& net) {
+  const Interface& interface = util::NetAccess::getInterface(net);
+  cache.ids.clear();
+  cache.issued = 0;
+  cache.serial = util::NetAccess::getSerial(net);
+  numberElements(cache, interface.getInputLabels(""), 'i');
+  numberElements(cache, interface.getOutputLabels(""), 'o');
+  numberElements(cache, interface.getSynchronousLabels(""), 's');
+}
+
+/// Rebuilds the caches unless they were made for this net and hold every name it has now, so that
+/// the ids stay the same throughout the write that follows.
+void refreshIds(const PetriNet& net) {
+  const std::uint64_t serial = util::NetAccess::getSerial(net);
+  IdCache& nodes = nodeIds();
+  if (nodes.serial != serial || !recordsAll(nodes, net.getPlaces()) ||
+      !recordsAll(nodes, net.getTransitions())) {
+    buildNodeIds(nodes, net);
+  }
+  const Interface& interface = util::NetAccess::getInterface(net);
+  IdCache& labels = labelIds();
+  if (labels.serial != serial || !recordsAll(labels, interface.getInputLabels("")) ||
+      !recordsAll(labels, interface.getOutputLabels("")) ||
+      !recordsAll(labels, interface.getSynchronousLabels(""))) {
+    buildLabelIds(labels, net);
+  }
+}
+
+char letterOf(const Node* node) {
+  return dynamic_cast<const Place*>(node) != nullptr ? 'p' : 't';
+}
+
+char letterOf(const Label* label) {
+  static const char letters[] = {'i', 'o', 's'};
+  return letters[label->getType()];
+}
+
+/// The id recorded under the element's name; a cache made for another net, or one that misses the
+/// name (an element added or renamed since), is rebuilt first, so no element is written without an
+/// id. An element that its net does not list (a label of a port outside the net's interface) gets
+/// its letter and a number above every count of the rebuild.
+template <typename Element>
+std::string lookUpId(IdCache& cache, const Element* element, bool companion,
+                     void (*build)(IdCache&, const PetriNet&)) {
+  const PetriNet& net = element->getPetriNet();
+  const std::string& name = elementName(element);
+  auto entry = cache.ids.end();
+  if (cache.serial == util::NetAccess::getSerial(net)) {
+    entry = cache.ids.find(name);
+  }
+  if (entry == cache.ids.end()) {
+    build(cache, net);
+    entry = cache.ids.find(name);
+  }
+  if (entry == cache.ids.end()) {
+    entry = cache.ids.emplace(name, letterOf(element) + std::to_string(++cache.issued)).first;
+  }
+  std::string id = entry->second;
+  if (companion) {
+    id += "_l";
+  }
+  return id;
+}
+
+util::Mode modeOf(std::ios_base& stream) {
+  return util::StreamMetaData<util::Mode>::data(stream);
+}
+
+/// Writes the text for the inside of a double-quoted dot string: a quote or backslash in the text
+/// is preceded by a backslash, so that the text can neither end the string nor escape its end.
+void writeEscaped(std::ostream& stream, const std::string& text) {
+  std::size_t start = 0;
+  for (std::size_t special = text.find_first_of("\"\\"); special != std::string::npos;
+       special = text.find_first_of("\"\\", special + 1)) {
+    stream.write(text.data() + start, special - start);
+    stream << '\\';
+    start = special;
+  }
+  stream.write(text.data() + start, text.size() - start);
+}
+
+/// Writes the text inside a // comment, a line break as a blank, so that the text cannot end the
+/// comment and go on as graph statements.
+void writeCommentText(std::ostream& stream, const std::string& text) {
+  std::string line = text;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::replace(line.begin(), line.end(), '\r', ' ');
+  stream << line;
+}
+
+/// The port clusters are numbered on across writes of one net; a port of another net starts again.
+unsigned nextPortNumber(const PetriNet& net) {
+  static std::uint64_t serial = 0;
+  static unsigned written = 0;
+  if (serial != util::NetAccess::getSerial(net)) {
+    serial = util::NetAccess::getSerial(net);
+    written = 0;
+  }
+  return ++written;
+}
+
+const char* const inputOutputTransition =
+    "fillcolor=gold label=< <TABLE BORDER=\"1\" CELLBORDER=\"0\" CELLSPACING=\"0\" CELLPADDING=\"0\" "
+    "HEIGHT=\"21\" WIDTH=\"21\" FIXEDSIZE=\"TRUE\"><TR><TD HEIGHT=\"11\" WIDTH=\"21\" FIXEDSIZE=\"TRUE\" "
+    "BGCOLOR=\"ORANGE\"></TD></TR><TR><TD HEIGHT=\"10\" WIDTH=\"21\" FIXEDSIZE=\"TRUE\" "
+    "BGCOLOR=\"YELLOW\"></TD></TR></TABLE> >";
+
+const char* transitionAttributes(const Transition& transition) {
+  switch (transition.getType()) {
+  case Transition::INPUT:
+    return "fillcolor=orange";
+  case Transition::OUTPUT:
+    return "fillcolor=yellow";
+  case Transition::INOUT:
+    return inputOutputTransition;
+  default:
+    return "";
+  }
+}
+
+std::string placeAttributes(const Place& place) {
+  std::string attributes;
+  const unsigned tokens = place.getTokenCount();
+  if (tokens == 1) {
+    attributes = "fillcolor=black peripheries=2 height=\".2\" width=\".2\" ";
+  } else if (tokens > 1) {
+    attributes = "label=\"" + std::to_string(tokens) + "\" fontcolor=black fontname=\"Helvetica\" ";
+  }
+  if (place.wasInterface()) {
+    attributes += "fillcolor=lightgoldenrod1";
+  }
+  return attributes;
+}
+
+/// The edges that tie the transition to each of its labels: towards an output label, from an
+/// input or synchronous label.
+void writeLabelEdges(std::ostream& stream, const Transition& transition) {
+  if (transition.getLabels().empty()) {
+    return;
+  }
+  const std::string transitionId = getNodeName(transition, false);
+  for (const auto& entry : transition.getLabels()) {
+    const Label& label = *entry.first;
+    const std::string labelId = getLabelName(label, false);
+    const bool outgoing = label.getType() == Label::OUTPUT;
+    stream << ' ' << (outgoing ? transitionId : labelId) << " -> " << (outgoing ? labelId : transitionId)
+           << "\t[weight=10000.0";
+    if (entry.second != 1) {
+      stream << " label=\"";
+      writeNumber(stream, entry.second);
+      stream << '"';
+    }
+    if (label.getType() == Label::SYNCHRONOUS) {
+      stream << " arrowhead=none";
+    }
+    stream << "]\n";
+  }
+}
+
+} // namespace
+
+std::string getNodeName(const Node& node, bool companion) {
+  return lookUpId(nodeIds(), &node, companion, buildNodeIds);
+}
+
+std::string getLabelName(const Label& label, bool companion) {
+  return lookUpId(labelIds(), &label, companion, buildLabelIds);
+}
+
+std::ostream& output(std::ostream& stream, const PetriNet& net) {
+  refreshIds(net);
+  const Interface& interface = util::NetAccess::getInterface(net);
+  const std::string inputFile = net.getMetaInformation(stream, INPUTFILENAME, "");
+
+  stream << util::delim("\n") << util::mode(util::DECLARATIONS);
+  stream << "digraph N {\n"
+            " graph [fontname=\"Helvetica\" nodesep=0.25 ranksep=\"0.25\" remincross=true label=\"Petri net";
+  if (!inputFile.empty()) {
+    stream << " generated from ";
+    writeEscaped(stream, inputFile);
+  }
+  stream << "\"]\n"
+            " node [fontname=\"Helvetica\" fixedsize=true width=\".3\" height=\".3\" label=\"\" style=filled]\n"
+            " edge [fontname=\"Helvetica\" color=white arrowhead=none weight=\"20.0\"]\n\n";
+
+  stream << interface;
+  stream << "// places\n node [shape=circle fillcolor=white]\n" << net.getPlaces();
+  stream << "\n // transitions\n node [shape=box]\n" << net.getTransitions();
+
+  stream << util::mode(util::CLUSTER) << util::delim(" ");
+  stream << "\n\n // inner cluster\n subgraph cluster1\n {\n  " << net.getTransitions() << "\n  "
+         << net.getPlaces() << "\n  label=\"\" style=" << (interface.isEmpty() ? "invis" : "\"dashed\"")
+         << "\n }\n\n";
+
+  stream << util::delim("\n") << util::mode(util::ARCS);
+  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n" << net.getArcs() << '\n';
+
+  stream << util::mode(util::NAMES) << net.getTransitions();
+  stream << "\n}\n";
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Interface& interface) {
+  stream << "// interface\n";
+  const std::map<std::string, Port*>& ports = interface.getPorts();
+  if (ports.size() < 2) {
+    stream << "/// input\n node [shape=circle fillcolor=orange]\n";
+    const Port* port = interface.getPort("");
+    if (port != nullptr) {
+      stream << port->getInputLabels();
+    }
+    stream << "\n/// output\n node [shape=circle fillcolor=yellow]\n";
+    if (port != nullptr) {
+      stream << port->getOutputLabels();
+    }
+    stream << "\n/// synchronous\n node [shape=box fillcolor=black]\n";
+    if (port != nullptr) {
+      stream << port->getSynchronousLabels();
+    }
+    stream << '\n';
+  } else {
+    for (const auto& entry : ports) {
+      if (!entry.first.empty()) {
+        stream << *entry.second << '\n';
+      }
+    }
+  }
+  stream << '\n';
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Port& port) {
+  const unsigned number = nextPortNumber(port.getPetriNet());
+  const util::Mode mode = modeOf(stream);
+  stream << util::mode(util::DECLARATIONS);
+
+  stream << "/// port '";
+  writeCommentText(stream, port.getName());
+  stream << "'\n//// input\n node [shape=circle fillcolor=orange]\n" << port.getInputLabels()
+         << "\n//// output\n node [shape=circle fillcolor=yellow]\n" << port.getOutputLabels()
+         << "\n//// synchronous\n node [shape=box fillcolor=black]\n" << port.getSynchronousLabels()
+         << "\n//// cluster\n subgraph cluster_port";
+  writeNumber(stream, number);
+  stream << "\n {\n  ";
+
+  stream << util::mode(util::CLUSTER) << util::delim(" ");
+  stream << port.getInputLabels() << "\n  " << port.getOutputLabels() << "\n  " << port.getSynchronousLabels()
+         << "\n  label=\"";
+  writeEscaped(stream, port.getName());
+  stream << "\" style=\"filled,rounded\"; bgcolor=grey95  labelloc=t;\n }\n\n";
+
+  stream << util::mode(mode) << util::delim("\n");
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Label& label) {
+  switch (modeOf(stream)) {
+  case util::DECLARATIONS: {
+    const std::string id = getLabelName(label, false);
+    const std::string companion = id + "_l";
+    stream << id << (label.getType() == Label::SYNCHRONOUS ? "\t[width=.1]\n  " : "\n  ") << companion
+           << "\t[style=invis]\n  " << id << " -> " << companion << "\t[headlabel=\"";
+    writeEscaped(stream, label.getName());
+    stream << "\"]";
+    break;
+  }
+  case util::CLUSTER: {
+    const std::string id = getLabelName(label, false);
+    stream << id << ' ' << id << "_l";
+    break;
+  }
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Place& place) {
+  if (modeOf(stream) != util::DECLARATIONS) {
+    return output(stream, place, std::string());
+  }
+  return output(stream, place, placeAttributes(place));
+}
+
+std::ostream& output(std::ostream& stream, const Transition& transition) {
+  switch (modeOf(stream)) {
+  case util::NAMES:
+    writeLabelEdges(stream, transition);
+    return stream;
+  case util::DECLARATIONS:
+    return output(stream, transition, transitionAttributes(transition));
+  default:
+    return output(stream, transition, std::string());
+  }
+}
+
+std::ostream& output(std::ostream& stream, const Node& node, const std::string& attributes) {
+  const std::string id = getNodeName(node, false);
+  stream << id;
+  switch (modeOf(stream)) {
+  case util::DECLARATIONS:
+    stream << "\t[" << attributes << "]\n " << id << "_l\t[style=invis]\n " << id << "_l -> " << id
+           << " [headlabel=\"";
+    writeEscaped(stream, node.currentName());
+    stream << "\"]";
+    break;
+  case util::CLUSTER:
+    stream << ' ' << id << "_l";
+    break;
+  default:
+    break;
+  }
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Arc& arc) {
+  stream << ' ' << arc.getSourceNode() << " -> " << arc.getTargetNode() << "\t[";
+  if (arc.getWeight() != 1) {
+    stream << "label=\"";
+    writeNumber(stream, arc.getWeight());
+    stream << '"';
+  }
+  stream << ']';
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Automaton& automaton) {
+  stream << "Digraph ServiceAutomaton {\n{\nq0 [style=invis];\n";
+  for (const State* state : automaton.states_) {
+    stream << state->getName() << (state->isFinal() ? " [];\n" : ";\n");
+  }
+  stream << "}\n{\n";
+  // An automaton without an initial state gets no start edge.
+  const std::set<State*> initialStates = automaton.getInitialStates();
+  if (!initialStates.empty()) {
+    stream << "q0 -> " << (*initialStates.begin())->getName() << ";\n";
+  }
+  for (const Edge* edge : automaton.edges_) {
+    stream << edge->getSource().getName() << " -> " << edge->getDestination().getName() << " [label=\"";
+    writeEscaped(stream, edge->getLabel());
+    stream << "\"];\n";
+  }
+  stream << "}\n}\n";
+  return stream;
+}
+
+} // namespace __dot
 
 } // namespace io
 } // namespace vondrel

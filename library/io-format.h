@@ -114,5 +114,38 @@ std::ostream& output(std::ostream& stream, const Arc& arc);
 
 } // namespace __woflan
 
+/// The dot writer: nets and service automata as Graphviz graphs, for display only. Places,
+/// transitions and interface labels get short graph ids ("p1", "t1", "i1", "o1", "s1"), kept in
+/// process-wide caches for the last net written, so the writer is used by one thread at a time.
+namespace __dot {
+
+/// The whole net graph: interface, places, transitions, inner cluster, arcs and label edges.
+/// Leaves the stream with the delimiter "\n" and the mode NAMES.
+std::ostream& output(std::ostream& stream, const PetriNet& net);
+/// The whole automaton graph: states, the start edge to an initial state, and the edges.
+std::ostream& output(std::ostream& stream, const Automaton& automaton);
+/// The interface section: the default port's labels, or one cluster per named port.
+std::ostream& output(std::ostream& stream, const Interface& interface);
+/// One port cluster; the clusters of one net are numbered on across writes.
+std::ostream& output(std::ostream& stream, const Port& port);
+/// By the stream's mode: the label's declaration, or its ids inside a cluster.
+std::ostream& output(std::ostream& stream, const Label& label);
+/// By the stream's mode: the place's declaration, its ids inside a cluster, or its bare id.
+std::ostream& output(std::ostream& stream, const Place& place);
+/// By the stream's mode: the transition's declaration, its label edges (NAMES), its ids inside a
+/// cluster, or its bare id.
+std::ostream& output(std::ostream& stream, const Transition& transition);
+/// The arc between the ids of its ends, labelled with a weight above 1.
+std::ostream& output(std::ostream& stream, const Arc& arc);
+/// A place or transition with the attribute text, by the stream's mode.
+std::ostream& output(std::ostream& stream, const Node& node, const std::string& attributes);
+
+/// The node's id in its net, followed by "_l" for the companion that carries its name.
+std::string getNodeName(const Node& node, bool companion);
+/// The label's id in its net, followed by "_l" for the companion that carries its name.
+std::string getLabelName(const Label& label, bool companion);
+
+} // namespace __dot
+
 } // namespace io
 } // namespace vondrel

@@ -102,6 +102,10 @@ const Interface& NetAccess::getInterface(const PetriNet& net) {
   return net.interface_;
 }
 
+std::uint64_t NetAccess::getSerial(const PetriNet& net) {
+  return net.serial_;
+}
+
 namespace {
 Format formatOf(std::ios_base& stream) {
   return StreamMetaData<Format>::data(stream);
@@ -118,6 +122,9 @@ std::ostream& operator<<(std::ostream& stream, const Place& place) {
     break;
   case ZORVA:
     __zorva::output(stream, place);
+    break;
+  case DOT:
+    __dot::output(stream, place);
     break;
   default:
     break;
@@ -136,6 +143,9 @@ std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
   case ZORVA:
     __zorva::output(stream, transition);
     break;
+  case DOT:
+    __dot::output(stream, transition);
+    break;
   default:
     break;
   }
@@ -153,6 +163,9 @@ std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
   case ZORVA:
     __zorva::output(stream, arc);
     break;
+  case DOT:
+    __dot::output(stream, arc);
+    break;
   default:
     break;
   }
@@ -163,6 +176,9 @@ std::ostream& operator<<(std::ostream& stream, const Label& label) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, label);
+    break;
+  case DOT:
+    __dot::output(stream, label);
     break;
   default:
     break;
@@ -175,6 +191,9 @@ std::ostream& operator<<(std::ostream& stream, const Port& port) {
   case OWFN:
     __owfn::output(stream, port);
     break;
+  case DOT:
+    __dot::output(stream, port);
+    break;
   default:
     break;
   }
@@ -185,6 +204,9 @@ std::ostream& operator<<(std::ostream& stream, const Interface& interface) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, interface);
+    break;
+  case DOT:
+    __dot::output(stream, interface);
     break;
   default:
     break;
@@ -321,6 +343,9 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   case util::ZORVA:
     __zorva::output(stream, net);
     break;
+  case util::DOT:
+    __dot::output(stream, net);
+    break;
   default:
     break;
   }
@@ -334,6 +359,9 @@ std::ostream& operator<<(std::ostream& stream, const Automaton& automaton) {
     break;
   case util::SA:
     __sa::output(stream, automaton);
+    break;
+  case util::DOT:
+    __dot::output(stream, automaton);
     break;
   default:
     break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <ios>
 #include <iosfwd>
 #include <map>
@@ -192,6 +193,8 @@ std::ostream& operator<<(std::ostream& stream, const formula::FormulaLessEqual& 
 /// Read access to the parts of a const net that the writers print.
 struct NetAccess {
   static const Interface& getInterface(const PetriNet& net);
+  /// A number that no other net object of the process has had.
+  static std::uint64_t getSerial(const PetriNet& net);
 };
 
 /// Element writers in the stream's selected format; each returns the stream, also when the
@@ -359,7 +362,7 @@ std::set<Place*> filterMarkedPlaces(const std::set<Place*>& places);
 /// Writes the net in the stream's selected format; nothing when that format has no net writer.
 std::ostream& operator<<(std::ostream& stream, const PetriNet& net);
 
-/// Writes the automaton in the stream's selected format (stat or sa); nothing for other formats.
+/// Writes the automaton in the stream's selected format (stat, sa or dot); nothing for other formats.
 std::ostream& operator<<(std::ostream& stream, const Automaton& automaton);
 
 /// Reads one automaton in the sa form, to the end of the stream, when the stream's format is sa;

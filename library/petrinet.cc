@@ -130,6 +130,11 @@ void ComponentObserver::updateArcMirror(Arc& arc) { net_.arcs_.erase(&arc); }
 
 } // namespace util
 
+std::uint64_t PetriNet::nextSerial() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 PetriNet::PetriNet()
     : observer_(*this), warnings_(0), reductionCache_(nullptr), capacity_(2), converter_(STATEMACHINE),
       interface_(*this) {}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <iosfwd>
 #include <iterator>
@@ -389,6 +390,11 @@ private:
   mutable std::map<std::string, int> uniqueNameHints_;
   Interface interface_;
   Condition finalCondition_;
+  /// Tells this net object apart from every other net of the process, also from a later net at
+  /// the same address (the dot writer's id caches remember their net by it).
+  const std::uint64_t serial_ = nextSerial();
+
+  static std::uint64_t nextSerial();
 };
 
 } // namespace vondrel
