@@ -18,6 +18,7 @@
 #include "Output.h"
 #include "automaton.h"
 #include "formula.h"
+#include "interface.h"
 #include "parser-pn-wrapper.h"
 #include "petrinet.h"
 
@@ -72,6 +73,34 @@ void runProgram(const std::vector<std::string>& arguments, const std::string* st
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
 }
+
+/// The labels of an interface by name, the one that Interface::findLabel finds for each name, kept
+/// current by adding the labels created afterwards: a look-up then does not walk all labels.
+class LabelIndex {
+public:
+  explicit LabelIndex(const Interface& interface) {
+    // Ports in name order, labels in pointer order, the first of a name kept: findLabel's order.
+    for (const auto& port : interface.getPorts()) {
+      for (Label* label : port.second->getAllLabels()) {
+        labels_.emplace(label->getName(), label);
+      }
+    }
+  }
+
+  Label* find(const std::string& name) const {
+    const auto entry = labels_.find(name);
+    return entry == labels_.end() ? nullptr : entry->second;
+  }
+
+  /// Files a label that was created because find gave none for its name.
+  Label* add(Label& label) {
+    labels_.emplace(label.getName(), &label);
+    return &label;
+  }
+
+private:
+  std::unordered_map<std::string, Label*> labels_;
+};
 
 /// The proposition place = 1 for one place, else the conjunction of these propositions.
 std::unique_ptr<formula::Formula> allMarked(const std::set<Place*>& places) {
@@ -179,16 +208,17 @@ void PetriNet::createFromSTG(std::vector<std::string>& labels, const std::string
 
   // The label of the name, created in the default port as the first set that holds the name says
   // when the interface has none of that name; null for a name in none of the sets.
+  LabelIndex interfaceLabels(interface_);
   auto labelFor = [&](const std::string& name) -> Label* {
-    Label* label = interface_.findLabel(name);
+    Label* label = interfaceLabels.find(name);
     if (inputLabels.count(name) != 0) {
-      return label != nullptr ? label : &interface_.addInputLabel(name, "");
+      return label != nullptr ? label : interfaceLabels.add(interface_.addInputLabel(name, ""));
     }
     if (outputLabels.count(name) != 0) {
-      return label != nullptr ? label : &interface_.addOutputLabel(name, "");
+      return label != nullptr ? label : interfaceLabels.add(interface_.addOutputLabel(name, ""));
     }
     if (synchronousLabels.count(name) != 0) {
-      return label != nullptr ? label : &interface_.addSynchronousLabel(name, "");
+      return label != nullptr ? label : interfaceLabels.add(interface_.addSynchronousLabel(name, ""));
     }
     return nullptr;
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -126,6 +127,33 @@ TEST(PnReader, RepeatedTargetsKeepTheLaterWeightOfALineAndTheFirstLineOfASource)
   parser::pn::Parser reader;
   read(".outputs\n.graph\nt0 p1(2) p1(5)\nt0 p1(7) p2(3)\n.marking {}\n.end\n", reader);
   EXPECT_EQ(reader.arcs, (Arcs{{"t0", {{"p1", 5}, {"p2", 3}}}}));
+}
+
+struct FixtureCase {
+  const char* file;
+  Names interfaceNames;
+  Names transitionNames;
+  std::map<std::string, unsigned> marking;
+  unsigned loopWeight;
+};
+
+TEST(PnReader, ReadsTheResultsOfBothPrograms) {
+  const FixtureCase cases[] = {
+      {"petrify-result.pn", {"t0", "t1/1", "t1/2", "t2"}, {"t0", "t1/1", "t1/2", "t2"}, {{"p0", 1}}, 1},
+      {"genet-result.pn", {}, {"t0", "t1_1", "t1_2", "t2"}, {{"p0", 1}}, 2},
+  };
+  for (const FixtureCase& c : cases) {
+    std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + c.file);
+    ASSERT_TRUE(in) << c.file;
+    parser::pn::Parser reader;
+    reader.read(in);
+    EXPECT_EQ(reader.interfaceNames, c.interfaceNames) << c.file;
+    EXPECT_EQ(reader.transitionNames, c.transitionNames) << c.file;
+    EXPECT_EQ(reader.placeNames, (Names{"p0", "p1", "p2"})) << c.file;
+    EXPECT_EQ(reader.initialMarking, c.marking) << c.file;
+    EXPECT_EQ(reader.arcs.at("p1").size(), 3u) << c.file;
+    EXPECT_EQ(reader.arcs.at("p1").begin()->second, c.loopWeight) << c.file;
+  }
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include "Output.h"
 #include "automaton.h"
 #include "petrinet.h"
+#include "sample_automata.h"
 #include "scratch.h"
 
 using namespace vondrel;
+using vondrel::testing::buildStateGraphExample;
 using Labels = std::vector<std::string>;
 
 namespace {
@@ -20,17 +22,6 @@ std::string stateGraph(const Automaton& automaton, Labels& labels, PetriNet::Aut
   return vondrel::testing::fileContent(output.name());
 }
 
-/// States 0 (initial) and 1 (final); edges 0 -a-> 1, 1 -b-> 0, 1 -a-> 1.
-void buildExample(Automaton& automaton) {
-  State& zero = automaton.createState(0);
-  State& one = automaton.createState(1);
-  zero.setInitial();
-  one.setFinal();
-  automaton.createEdge(zero, one, "a", Edge::INPUT);
-  automaton.createEdge(one, zero, "b", Edge::OUTPUT);
-  automaton.createEdge(one, one, "a", Edge::INPUT);
-}
-
 class StateGraphTest : public ::testing::Test {
 protected:
   vondrel::testing::ScratchDirectory directory;
@@ -38,7 +29,7 @@ protected:
 
 TEST_F(StateGraphTest, PetrifyHeader) {
   Automaton automaton;
-  buildExample(automaton);
+  buildStateGraphExample(automaton);
   Labels labels;
   EXPECT_EQ(stateGraph(automaton, labels, PetriNet::PETRIFY), R"(.model Labeled_Transition_System
 .dummy t0 t1 t2
@@ -65,7 +56,7 @@ p1 t2 p00
 )";
   for (PetriNet::AutomatonConverter converter : {PetriNet::GENET, PetriNet::STATEMACHINE}) {
     Automaton automaton;
-    buildExample(automaton);
+    buildStateGraphExample(automaton);
     Labels labels;
     EXPECT_EQ(stateGraph(automaton, labels, converter), expected) << converter;
   }
@@ -73,7 +64,7 @@ p1 t2 p00
 
 TEST_F(StateGraphTest, PreFilledVectorKeepsItsIndices) {
   Automaton automaton;
-  buildExample(automaton);
+  buildStateGraphExample(automaton);
   State& two = automaton.createState(2);
   two.setFinal();
   automaton.createEdge(*automaton.findState(1), two, "", Edge::TAU);
