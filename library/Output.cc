@@ -130,6 +130,8 @@ std::string Output::createTmp() {
   if (descriptor < 0) {
     throw exception::Error("could not create to temporary file '" + component + "'");
   }
+  // Programs that the library starts (the synthesis programs) do not inherit the open file.
+  ::fcntl(descriptor, F_SETFD, FD_CLOEXEC);
   tempname_ = name.data();
   try {
     tempPath_ = inCurrentDirectory(tempname_);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,16 @@ using vondrel::testing::fileExists;
 using Lines = std::vector<std::string>;
 
 namespace {
+
+/// Whether the name is "temp-" and six letters or digits.
+bool isTemporaryName(const std::string& name) {
+  if (name.size() != 11 || name.compare(0, 5, "temp-") != 0) {
+    return false;
+  }
+  return std::all_of(name.begin() + 5, name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
 
 /// Each test runs in a scratch directory with the default settings, and records status lines.
 class OutputTest : public ::testing::Test {
@@ -43,9 +53,8 @@ TEST_F(OutputTest, TwoTemporaryOutputsGetDifferentNamesInTheCurrentDirectory) {
     static_cast<std::ostream&>(two) << "second";
   }
   EXPECT_NE(first, second);
-  const std::regex form("temp-[A-Za-z0-9]{6}");
-  EXPECT_TRUE(std::regex_match(first, form)) << first;
-  EXPECT_TRUE(std::regex_match(second, form)) << second;
+  EXPECT_TRUE(isTemporaryName(first)) << first;
+  EXPECT_TRUE(isTemporaryName(second)) << second;
   EXPECT_EQ(util::Output::tempfileTemplate, "/tmp/temp-XXXXXX");
   EXPECT_EQ(fileContent(directory.path() + "/" + first), "first");
   EXPECT_EQ(fileContent(directory.path() + "/" + second), "second");

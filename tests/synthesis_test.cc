@@ -294,6 +294,20 @@ final AND(FALSE, p1==0, p4==0)
 )");
 }
 
+TEST_F(SynthesisTest, LabelsStartingWithFinalAreTakenForFinalStateMarkers) {
+  Automaton automaton;
+  State& zero = automaton.createState(0);
+  State& one = automaton.createState(1);
+  zero.setInitial();
+  automaton.createEdge(zero, one, "FINALLY", Edge::INPUT);
+  const PetriNet net(automaton, PetriNet::PETRIFY, 2);
+  EXPECT_EQ(netDump(net), R"(place p0 tokens=1 capacity=0
+place p1 tokens=0 capacity=0
+port "" input=FINALLY output= synchronous=
+final AND(OR(p0==1), p1==0)
+)");
+}
+
 TEST_F(SynthesisTest, LabelTextWithASlashLeavesItsTransitionUnlabelled) {
   Automaton automaton;
   State& zero = automaton.createState(0);
