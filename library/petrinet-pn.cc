@@ -3,6 +3,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -74,33 +75,132 @@ void runProgram(const std::vector<std::string>& arguments, const std::string* st
   }
 }
 
-/// The labels of an interface by name, the one that Interface::findLabel finds for each name, kept
-/// current by adding the labels created afterwards: a look-up then does not walk all labels.
-class LabelIndex {
+/// The interface labels of a net rebuilt from an automaton's state graph. The label of a name is
+/// the one that Interface::findLabel finds; when there is none and one of the automaton's label
+/// sets holds the name, it is created in the default port, typed by the first such set. The labels
+/// are indexed by name, so that a look-up does not walk all labels of the interface.
+class AutomatonLabels {
 public:
-  explicit LabelIndex(const Interface& interface) {
+  AutomatonLabels(Interface& interface, const std::set<std::string>& inputs, const std::set<std::string>& outputs,
+                  const std::set<std::string>& synchronous)
+      : interface_(interface), inputs_(inputs), outputs_(outputs), synchronous_(synchronous) {
     // Ports in name order, labels in pointer order, the first of a name kept: findLabel's order.
     for (const auto& port : interface.getPorts()) {
       for (Label* label : port.second->getAllLabels()) {
-        labels_.emplace(label->getName(), label);
+        byName_.emplace(label->getName(), label);
       }
     }
   }
 
-  Label* find(const std::string& name) const {
-    const auto entry = labels_.find(name);
-    return entry == labels_.end() ? nullptr : entry->second;
+  /// The label of the name; null for a name in none of the sets.
+  Label* labelFor(const std::string& name) {
+    const auto entry = byName_.find(name);
+    Label* label = entry == byName_.end() ? nullptr : entry->second;
+    if (inputs_.count(name) != 0) {
+      return label != nullptr ? label : file(interface_.addInputLabel(name, ""));
+    }
+    if (outputs_.count(name) != 0) {
+      return label != nullptr ? label : file(interface_.addOutputLabel(name, ""));
+    }
+    if (synchronous_.count(name) != 0) {
+      return label != nullptr ? label : file(interface_.addSynchronousLabel(name, ""));
+    }
+    return nullptr;
   }
 
-  /// Files a label that was created because find gave none for its name.
-  Label* add(Label& label) {
-    labels_.emplace(label.getName(), &label);
-    return &label;
+  /// Gives every name of the three sets its label, also when no transition carries it.
+  void declareAll() {
+    for (const std::set<std::string>* names : {&inputs_, &outputs_, &synchronous_}) {
+      for (const std::string& name : *names) {
+        labelFor(name);
+      }
+    }
   }
 
 private:
-  std::unordered_map<std::string, Label*> labels_;
+  Label* file(Label& label) {
+    byName_.emplace(label.getName(), &label);
+    return &label;
+  }
+
+  Interface& interface_;
+  const std::set<std::string>& inputs_;
+  const std::set<std::string>& outputs_;
+  const std::set<std::string>& synchronous_;
+  std::unordered_map<std::string, Label*> byName_;
 };
+
+/// The label text of every transition name of the result.
+using ResultLabels = std::map<std::string, std::string>;
+/// For each marker transition of a final state, the names of its input places.
+using FinalInputs = std::map<std::string, std::set<std::string>>;
+
+void createPlaces(PetriNet& net, const parser::pn::Parser& result) {
+  for (const std::string& name : result.placeNames) {
+    const auto tokens = result.initialMarking.find(name);
+    net.createPlace(name, tokens == result.initialMarking.end() ? 0 : tokens->second, 0);
+  }
+}
+
+/// The labels of the header's transitions, except the final-state markers.
+void declareHeaderLabels(const parser::pn::Parser& result, const ResultLabels& labelOf, AutomatonLabels& labels) {
+  for (const std::string& name : result.interfaceNames) {
+    const std::string& label = labelOf.at(name);
+    if (!isFinalMarker(label)) {
+      labels.labelFor(label);
+    }
+  }
+}
+
+/// The transitions other than the final-state markers, named "t" and their result name, labelled
+/// by their label text up to a "/", with their output arcs.
+void createTransitions(PetriNet& net, const parser::pn::Parser& result, const ResultLabels& labelOf,
+                       AutomatonLabels& labels) {
+  for (const std::string& name : result.transitionNames) {
+    const std::string& label = labelOf.at(name);
+    if (isFinalMarker(label)) {
+      continue;
+    }
+    Transition* transition = net.findTransition("t" + name);
+    if (transition == nullptr) {
+      transition = &net.createTransition("t" + name);
+      if (Label* interfaceLabel = labels.labelFor(label.substr(0, label.find('/')))) {
+        transition->addLabel(*interfaceLabel, 1);
+      }
+    }
+    const auto successors = result.arcs.find(name);
+    if (successors == result.arcs.end()) {
+      continue;
+    }
+    for (const auto& target : successors->second) {
+      Node& node = *net.findNode(target.first);
+      if (Arc* arc = net.findArc(*transition, node)) {
+        arc->setWeight(arc->getWeight() + target.second);
+      } else {
+        net.createArc(*transition, node, target.second);
+      }
+    }
+  }
+}
+
+/// The arcs from places to transitions; the arcs to final-state markers are returned instead.
+FinalInputs createPlaceArcs(PetriNet& net, const parser::pn::Parser& result, const ResultLabels& labelOf) {
+  FinalInputs finalInputs;
+  for (const std::string& place : result.placeNames) {
+    const auto successors = result.arcs.find(place);
+    if (successors == result.arcs.end()) {
+      continue;
+    }
+    for (const auto& target : successors->second) {
+      if (isFinalMarker(labelOf.at(target.first))) {
+        finalInputs[target.first].insert(place);
+      } else {
+        net.createArc(*net.findPlace(place), *net.findTransition("t" + target.first), target.second);
+      }
+    }
+  }
+  return finalInputs;
+}
 
 /// The proposition place = 1 for one place, else the conjunction of these propositions.
 std::unique_ptr<formula::Formula> allMarked(const std::set<Place*>& places) {
@@ -114,6 +214,29 @@ std::unique_ptr<formula::Formula> allMarked(const std::set<Place*>& places) {
     return std::move(propositions.front());
   }
   return std::make_unique<formula::Conjunction>(children, nullptr);
+}
+
+/// The final markings: every input place of some marker holds one token, every place that the
+/// condition does not mention is empty. The disjunction over the markers is built at once:
+/// extending it marker by marker would copy the whole formula each time.
+void setFinalCondition(PetriNet& net, const FinalInputs& finalInputs) {
+  std::vector<std::unique_ptr<formula::Formula>> terms;
+  std::set<const formula::Formula*> disjuncts;
+  for (const auto& entry : finalInputs) {
+    std::set<Place*> places;
+    for (const std::string& name : entry.second) {
+      places.insert(net.findPlace(name));
+    }
+    terms.push_back(allMarked(places));
+    disjuncts.insert(terms.back().get());
+  }
+  Condition& condition = net.getFinalCondition();
+  if (disjuncts.empty()) {
+    condition = false;
+  } else {
+    condition = formula::Disjunction(disjuncts, nullptr);
+  }
+  condition.allOtherPlacesEmpty(net);
 }
 
 } // namespace
@@ -196,105 +319,18 @@ void PetriNet::createFromSTG(std::vector<std::string>& labels, const std::string
 
   // Every name is mapped before the net changes, so that a name without a label leaves it as it
   // was. The header names are transition names as well.
-  std::map<std::string, std::string> labelOf;
+  ResultLabels labelOf;
   for (const std::string& name : reader.transitionNames) {
     labelOf.emplace_hint(labelOf.end(), name, remap(name, labels));
   }
 
-  for (const std::string& name : reader.placeNames) {
-    const auto tokens = reader.initialMarking.find(name);
-    createPlace(name, tokens == reader.initialMarking.end() ? 0 : tokens->second, 0);
-  }
-
-  // The label of the name, created in the default port as the first set that holds the name says
-  // when the interface has none of that name; null for a name in none of the sets.
-  LabelIndex interfaceLabels(interface_);
-  auto labelFor = [&](const std::string& name) -> Label* {
-    Label* label = interfaceLabels.find(name);
-    if (inputLabels.count(name) != 0) {
-      return label != nullptr ? label : interfaceLabels.add(interface_.addInputLabel(name, ""));
-    }
-    if (outputLabels.count(name) != 0) {
-      return label != nullptr ? label : interfaceLabels.add(interface_.addOutputLabel(name, ""));
-    }
-    if (synchronousLabels.count(name) != 0) {
-      return label != nullptr ? label : interfaceLabels.add(interface_.addSynchronousLabel(name, ""));
-    }
-    return nullptr;
-  };
-
-  for (const std::string& name : reader.interfaceNames) {
-    const std::string& label = labelOf.at(name);
-    if (!isFinalMarker(label)) {
-      labelFor(label);
-    }
-  }
-
-  for (const std::string& name : reader.transitionNames) {
-    const std::string& label = labelOf.at(name);
-    if (isFinalMarker(label)) {
-      continue;
-    }
-    Transition* transition = findTransition("t" + name);
-    if (transition == nullptr) {
-      transition = &createTransition("t" + name);
-      if (Label* interfaceLabel = labelFor(label.substr(0, label.find('/')))) {
-        transition->addLabel(*interfaceLabel, 1);
-      }
-    }
-    const auto successors = reader.arcs.find(name);
-    if (successors == reader.arcs.end()) {
-      continue;
-    }
-    for (const auto& target : successors->second) {
-      Node& node = *findNode(target.first);
-      if (Arc* arc = findArc(*transition, node)) {
-        arc->setWeight(arc->getWeight() + target.second);
-      } else {
-        createArc(*transition, node, target.second);
-      }
-    }
-  }
-
-  std::map<std::string, std::set<std::string>> finalInputs;
-  for (const std::string& place : reader.placeNames) {
-    const auto successors = reader.arcs.find(place);
-    if (successors == reader.arcs.end()) {
-      continue;
-    }
-    for (const auto& target : successors->second) {
-      if (isFinalMarker(labelOf.at(target.first))) {
-        finalInputs[target.first].insert(place);
-      } else {
-        createArc(*findPlace(place), *findTransition("t" + target.first), target.second);
-      }
-    }
-  }
-
-  for (const std::set<std::string>* names : {&inputLabels, &outputLabels, &synchronousLabels}) {
-    for (const std::string& name : *names) {
-      labelFor(name);
-    }
-  }
-
-  // One disjunction over all final states at once: extending it state by state would copy the
-  // whole formula each time.
-  std::vector<std::unique_ptr<formula::Formula>> finalTerms;
-  std::set<const formula::Formula*> disjuncts;
-  for (const auto& entry : finalInputs) {
-    std::set<Place*> places;
-    for (const std::string& name : entry.second) {
-      places.insert(findPlace(name));
-    }
-    finalTerms.push_back(allMarked(places));
-    disjuncts.insert(finalTerms.back().get());
-  }
-  if (disjuncts.empty()) {
-    finalCondition_ = false;
-  } else {
-    finalCondition_ = formula::Disjunction(disjuncts, nullptr);
-  }
-  finalCondition_.allOtherPlacesEmpty(*this);
+  AutomatonLabels automatonLabels(interface_, inputLabels, outputLabels, synchronousLabels);
+  createPlaces(*this, reader);
+  declareHeaderLabels(reader, labelOf, automatonLabels);
+  createTransitions(*this, reader, labelOf, automatonLabels);
+  const FinalInputs finalInputs = createPlaceArcs(*this, reader, labelOf);
+  automatonLabels.declareAll();
+  setFinalCondition(*this, finalInputs);
 
   std::remove(resultFile.c_str());
 }

@@ -172,19 +172,16 @@ INSTANTIATE_TEST_SUITE_P(Templates, OutputTemplate, ::testing::ValuesIn(template
                          [](const ::testing::TestParamInfo<TemplateCase>& info) { return info.param.name; });
 
 TEST_F(OutputTest, TemporaryFileThatCannotBeCreatedThrows) {
-  if (::geteuid() == 0) {
-    GTEST_SKIP() << "the superuser writes into read-only directories";
-  }
-  ASSERT_EQ(::mkdir("locked", 0500), 0);
-  ASSERT_EQ(::chdir("locked"), 0);
+  // No file system takes a name this long.
+  const std::string component = std::string(300, 'n') + "XXXXXX";
+  util::Output::setTempfileTemplate("/tmp/" + component);
   try {
     util::Output output;
     FAIL() << "no error";
   } catch (const exception::Error& error) {
-    EXPECT_EQ(error.message_, "could not create to temporary file 'temp-XXXXXX'");
+    EXPECT_EQ(error.message_, "could not create to temporary file '" + component + "'");
   }
-  ASSERT_EQ(::chdir(directory.path().c_str()), 0);
-  ::chmod("locked", 0700);
+  EXPECT_TRUE(directory.entries().empty());
 }
 
 } // namespace
