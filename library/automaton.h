@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "petrinet.h"
 #include "state.h"
 
 namespace vondrel {
@@ -16,6 +17,10 @@ class Automaton;
 class PetriNet;
 class Place;
 class Transition;
+
+namespace util {
+class Output;
+}
 
 namespace io {
 namespace __sa {
@@ -88,6 +93,13 @@ public:
   /// An open net that behaves like the automaton: one place per state and one transition per
   /// edge, the label names as interface and the final states as final markings.
   PetriNet toStateMachine() const;
+
+  /// Writes the automaton as the state-graph text of the synthesis programs (the petrify header
+  /// for PetriNet::PETRIFY, else the genet header) and flushes it. The text names labels by their
+  /// index in the vector: a text found there keeps its index, new texts and one "FINAL" label per
+  /// final state are appended.
+  void printToTransitionGraph(std::vector<std::string>& labels, util::Output& out,
+                              PetriNet::AutomatonConverter converter) const;
 
 private:
   class Search;

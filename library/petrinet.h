@@ -176,6 +176,9 @@ public:
   /// Takes over the other net's content (as a copy would give it) and leaves the other net empty.
   PetriNet(PetriNet&& net);
   PetriNet& operator=(PetriNet&& net);
+  /// The net of the automaton: its state machine (with the default synthesis settings), or the net
+  /// that petrify or genet (bounded by the capacity) synthesise from its state graph.
+  PetriNet(const Automaton& sa, AutomatonConverter converter, unsigned char capacity);
 
   const std::set<Node*>& getNodes() const;
   const std::set<Place*>& getPlaces() const;
@@ -231,6 +234,17 @@ public:
 
   static void setPetrify(const std::string& path);
   static void setGenet(const std::string& path);
+
+  /// Runs the synthesis program of the converter on the state-graph file and adds the net it
+  /// returns to this net, with the labels that the vector gives its transitions, the label names
+  /// of the three sets as interface and the final condition of the "FINAL" transitions. A result
+  /// that cannot be read raises exception::InputError and leaves the net as it was.
+  void createFromSTG(std::vector<std::string>& labels, const std::string& filename,
+                     std::set<std::string>& inputLabels, std::set<std::string>& outputLabels,
+                     std::set<std::string>& synchronousLabels);
+  /// The label text of a result transition name: the vector entry of its number, followed by "/"
+  /// and its split suffix; std::out_of_range when the name holds no index of the vector.
+  std::string remap(const std::string& name, std::vector<std::string>& labels);
 
   /// Copies ports, labels, transitions, places and arcs of the net, prefixing node names.
   std::map<const Place*, const Place*> copyStructure(const PetriNet& net, const std::string& prefix = "");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Output.h"
 #include "automaton.h"
 #include "component.h"
 #include "condition.h"

@@ -1,0 +1,87 @@
+#pragma once
+
+// The pn reader: the reader object that collects the names, marking and arcs of a synthesised
+// net, and its scanner. It has no parse function: PetriNet::createFromSTG reads the result file
+// with it and builds the net. This header needs the generated parser header of the build tree and
+// FlexLexer.h, so it belongs to the library's build and is not installed.
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "parser-pn.hh"
+#include "parser.h"
+
+// The generated scanner declares its own scanner class; everywhere else it is declared here.
+#ifndef yyFlexLexer
+#define yyFlexLexer PnFlexLexer
+#include <FlexLexer.h>
+#undef yyFlexLexer
+#endif
+
+namespace vondrel {
+namespace parser {
+namespace pn {
+
+class Parser;
+
+namespace yy {
+
+/// The pn scanner; its rule actions are the body of yylex.
+class Lexer : public AbstractLexer<Parser, BisonParser::semantic_type, PnFlexLexer> {
+public:
+  explicit Lexer(Parser& reader);
+
+  /// The number of the next token, 0 at the end of the input; stores the token's value.
+  int yylex() override;
+};
+
+/// The next token for the parser: stores the value pointer in the reader's scanner and asks it.
+int yylex(BisonParser::semantic_type* value, BisonParser::location_type* location, Parser& reader);
+
+} // namespace yy
+
+/// The reader object of the pn text: what the text says of the net, as names and numbers.
+class Parser : public AbstractParser<yy::BisonParser, yy::Lexer, Parser> {
+public:
+  Parser();
+  ~Parser();
+
+  void implementMe() override {}
+
+  /// The ".graph" line has been read: the lists that follow are successors.
+  void enterArcPhase();
+  /// A transition name of the header list, or a successor of the place line being read.
+  void addTransitionItem(const char* name, int weight);
+  /// A successor of the transition line being read.
+  void addPlaceItem(const char* name, int weight);
+  /// A place of the marking with its tokens.
+  void addMarking(const char* name, int tokens);
+  /// Files the successors of the line as arcs from its first name, which joins the names of its
+  /// kind.
+  void finishTransitionLine(const char* name);
+  void finishPlaceLine(const char* name);
+
+  /// The transitions of the header list and of every arc line.
+  std::set<std::string> transitionNames;
+  /// The places of every arc line and of the marking.
+  std::set<std::string> placeNames;
+  /// Tokens per place named in the marking.
+  std::map<std::string, unsigned> initialMarking;
+  /// The transition names of the header list.
+  std::set<std::string> interfaceNames;
+  /// Source name to (target name to weight).
+  std::map<std::string, std::map<std::string, unsigned>> arcs;
+  /// The successors of the line being read with their weights; empty between lines.
+  std::map<std::string, unsigned> pendingNodes;
+  bool markingPhase;
+  bool arcPhase;
+
+private:
+  /// Files the pending successors under the source; a target filed before keeps its weight.
+  void finishLine(const std::string& source);
+};
+
+} // namespace pn
+} // namespace parser
+} // namespace vondrel
