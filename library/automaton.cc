@@ -876,8 +876,12 @@ PetriNet Automaton::toStateMachine() const {
 
   // Interface::findLabel gives the same label for a name every time, so it is asked once per name.
   std::map<std::string, Label*> labels;
+  // The transitions are named as createTransition("") would name them: all places are named
+  // with "p", so the k-th transition gets "t" and k. Naming them here spares the search for the
+  // smallest free number.
+  std::size_t transitions = 0;
   for (const Edge* edge : edges_) {
-    Transition& transition = net.createTransition("");
+    Transition& transition = net.createTransition("t" + std::to_string(++transitions));
     if (edge->getType() != Edge::TAU) {
       auto entry = labels.find(edge->getLabel());
       if (entry == labels.end()) {

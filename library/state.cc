@@ -134,9 +134,11 @@ void State::setHashValue(std::map<const Place*, unsigned>* weights) {
   hashValue_ = sum % 65535u;
 }
 
-void State::addPostEdge(Edge& edge) { postsetEdges_.insert(&edge); }
-void State::addPostState(State& state) { postset_.insert(&state); }
-void State::addPreState(State& state) { preset_.insert(&state); }
+// Edges and states are mostly made in ascending memory order, so the end of each set is offered
+// as the place of the new entry; the set searches as usual when it is not.
+void State::addPostEdge(Edge& edge) { postsetEdges_.insert(postsetEdges_.end(), &edge); }
+void State::addPostState(State& state) { postset_.insert(postset_.end(), &state); }
+void State::addPreState(State& state) { preset_.insert(preset_.end(), &state); }
 
 Edge::Edge(State& source, State& destination, const std::string& label, Type type)
     : label_(label), source_(source), destination_(destination), type_(type) {
