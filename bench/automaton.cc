@@ -140,14 +140,26 @@ BareNet compileNormalized(const PetriNet& original) {
   return bare;
 }
 
+/// A multiply-and-rotate hash over the token counts in four independent lanes, so that long
+/// vectors hash at several counts per cycle.
 struct TokenVectorHash {
   std::size_t operator()(const std::vector<std::uint32_t>& tokens) const {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const std::uint32_t count : tokens) {
-      hash = (hash ^ count) * 0x100000001b3ull;
+    std::uint64_t lanes[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                              0x85ebca77c2b2ae63ull};
+    const std::size_t size = tokens.size();
+    std::size_t place = 0;
+    for (; place + 4 <= size; place += 4) {
+      for (int lane = 0; lane < 4; ++lane) {
+        lanes[lane] = rotate((lanes[lane] ^ tokens[place + lane]) * 0xff51afd7ed558ccdull);
+      }
     }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    for (; place < size; ++place) {
+      lanes[0] = rotate((lanes[0] ^ tokens[place]) * 0xff51afd7ed558ccdull);
+    }
+    const std::uint64_t hash = lanes[0] ^ rotate(lanes[1]) ^ (lanes[2] * 0xc4ceb9fe1a85ec53ull) ^ (lanes[3] >> 17);
+    return static_cast<std::size_t>(hash ^ (hash >> 31));
   }
+  static std::uint64_t rotate(std::uint64_t value) { return (value << 29) | (value >> 35); }
 };
 
 /// The baseline: a depth-first reachability search with the token vectors in one hash set,
@@ -224,7 +236,8 @@ double edgeBytes(const Automaton& automaton) {
   return static_cast<double>(currentBytes.load() - before);
 }
 
-/// The figures of the bare search on the net: the fastest of three runs and its peak bytes.
+/// The figures of the bare search on the net: the fastest of several runs (the fastest is the
+/// least disturbed on a busy machine) and the peak bytes.
 struct Baseline {
   double seconds = 0;
   double peakBytes = 0;
@@ -233,7 +246,7 @@ struct Baseline {
 Baseline measureBaseline(const PetriNet& net) {
   const BareNet bare = compileNormalized(net);
   Baseline baseline;
-  for (int run = 0; run < 3; ++run) {
+  for (int run = 0; run < 7; ++run) {
     const std::size_t before = currentBytes.load();
     peakBytes = before;
     const Clock::time_point start = Clock::now();
@@ -257,12 +270,14 @@ void setRateCounters(benchmark::State& state, const Figures& figures) {
 }
 
 /// Explores the net in every iteration and reports, beside the rates, the fastest exploration
-/// against the bare search (time_ratio) and the peak bytes per state of both, the automaton's
-/// also without the bytes its edges hold.
+/// against the bare search (time_ratio), the fastest destruction of the automaton against its
+/// exploration, and the peak bytes per state of both searches, the automaton's also without the
+/// bytes its edges hold.
 void exploreAgainstBaseline(benchmark::State& state, const PetriNet& net) {
   const Baseline baseline = measureBaseline(net);
   Figures figures;
   double fastest = 0;
+  double destruction = 0;
   double bytes = 0;
   double edges = 0;
   for (auto _ : state) {
@@ -276,23 +291,33 @@ void exploreAgainstBaseline(benchmark::State& state, const PetriNet& net) {
     bytes = static_cast<double>(peakBytes.load() - before);
     figures = figuresOf(*automaton);
     edges = edgeBytes(*automaton);
+    const Clock::time_point destroying = Clock::now();
     automaton.reset();
+    destruction = destruction == 0 ? secondsSince(destroying) : std::min(destruction, secondsSince(destroying));
     state.ResumeTiming();
   }
   setRateCounters(state, figures);
   const auto states = static_cast<double>(figures.states);
   state.counters["time_ratio"] = fastest / baseline.seconds;
+  state.counters["destruction_ratio"] = destruction / fastest;
   state.counters["peak_bytes_per_state"] = bytes / states;
   state.counters["beyond_edges_per_state"] = (bytes - edges) / states;
   state.counters["bare_bytes_per_state"] = baseline.peakBytes / states;
 }
 
-/// Times the operation on the automaton of the net and reports it against exploring the net.
+/// Times the operation on the automaton of the net and reports the fastest run against the
+/// fastest of three explorations of the net.
 template <typename Operation>
 void againstExploration(benchmark::State& state, const PetriNet& net, Operation operation) {
-  const Clock::time_point start = Clock::now();
-  const Automaton automaton(const_cast<PetriNet&>(net));
-  const double exploring = secondsSince(start);
+  double exploring = 0;
+  std::unique_ptr<Automaton> explored;
+  for (int run = 0; run < 3; ++run) {
+    explored.reset();
+    const Clock::time_point start = Clock::now();
+    explored = std::make_unique<Automaton>(const_cast<PetriNet&>(net));
+    exploring = run == 0 ? secondsSince(start) : std::min(exploring, secondsSince(start));
+  }
+  const Automaton& automaton = *explored;
   const Figures figures = figuresOf(automaton);
   double fastest = 0;
   double bytes = 0;
@@ -386,7 +411,7 @@ void ExploreAgainstBareSearch(benchmark::State& state) {
   state.SetLabel(comparisonName(state.range(0)));
   exploreAgainstBaseline(state, net);
 }
-BENCHMARK(ExploreAgainstBareSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ExploreAgainstBareSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BareSearch(benchmark::State& state) {
   const PetriNet net = comparisonNet(state.range(0));
