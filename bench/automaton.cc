@@ -454,7 +454,7 @@ void ExploreComponents(benchmark::State& state) {
   buildComponents(net, static_cast<int>(state.range(0)));
   exploreAgainstBaseline(state, net);
 }
-BENCHMARK(ExploreComponents)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExploreComponents)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ExploreChain(benchmark::State& state) {
   PetriNet net;
@@ -466,7 +466,7 @@ void ExploreChain(benchmark::State& state) {
   net.getFinalCondition() = (p == 0);
   exploreAgainstBaseline(state, net);
 }
-BENCHMARK(ExploreChain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ExploreChain)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// The sa text of a ring of states, each with two edges: one to the next state and one further on.
 std::string ringText(int64_t states) {
