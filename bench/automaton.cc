@@ -212,19 +212,21 @@ double secondsSince(Clock::time_point start) {
 double edgeBytes(const Automaton& automaton) {
   Automaton plain;
   std::unordered_map<const State*, State*> states;
-  std::vector<const Edge*> edges;
+  std::vector<const State*> pending;
   for (const State* state : automaton.getInitialStates()) {
     states.emplace(state, &plain.createState());
+    pending.push_back(state);
   }
-  std::vector<const State*> pending(states.size() == 1 ? 1 : 0, states.empty() ? nullptr : states.begin()->first);
+  std::vector<const Edge*> edges;
   while (!pending.empty()) {
     const State* state = pending.back();
     pending.pop_back();
     for (const Edge* edge : state->getPostsetEdges()) {
       edges.push_back(edge);
-      if (states.emplace(&edge->getDestination(), nullptr).second) {
-        states[&edge->getDestination()] = &plain.createState();
-        pending.push_back(&edge->getDestination());
+      const State* destination = &edge->getDestination();
+      if (states.count(destination) == 0) {
+        states.emplace(destination, &plain.createState());
+        pending.push_back(destination);
       }
     }
   }
