@@ -275,7 +275,7 @@ void setRateCounters(benchmark::State& state, const Figures& figures) {
 /// against the bare search (time_ratio), the fastest destruction of the automaton against its
 /// exploration, and the peak bytes per state of both searches, the automaton's also without the
 /// bytes its edges hold.
-void exploreAgainstBaseline(benchmark::State& state, const PetriNet& net) {
+void exploreAgainstBaseline(benchmark::State& state, PetriNet& net) {
   const Baseline baseline = measureBaseline(net);
   Figures figures;
   double fastest = 0;
@@ -286,7 +286,7 @@ void exploreAgainstBaseline(benchmark::State& state, const PetriNet& net) {
     const std::size_t before = currentBytes.load();
     peakBytes = before;
     const Clock::time_point start = Clock::now();
-    auto automaton = std::make_unique<Automaton>(const_cast<PetriNet&>(net));
+    auto automaton = std::make_unique<Automaton>(net);
     const double seconds = secondsSince(start);
     state.PauseTiming();
     fastest = fastest == 0 ? seconds : std::min(fastest, seconds);
@@ -310,13 +310,13 @@ void exploreAgainstBaseline(benchmark::State& state, const PetriNet& net) {
 /// Times the operation on the automaton of the net and reports the fastest run against the
 /// fastest of three explorations of the net.
 template <typename Operation>
-void againstExploration(benchmark::State& state, const PetriNet& net, Operation operation) {
+void againstExploration(benchmark::State& state, PetriNet& net, Operation operation) {
   double exploring = 0;
   std::unique_ptr<Automaton> explored;
   for (int run = 0; run < 3; ++run) {
     explored.reset();
     const Clock::time_point start = Clock::now();
-    explored = std::make_unique<Automaton>(const_cast<PetriNet&>(net));
+    explored = std::make_unique<Automaton>(net);
     exploring = run == 0 ? secondsSince(start) : std::min(exploring, secondsSince(start));
   }
   const Automaton& automaton = *explored;
@@ -409,14 +409,14 @@ const char* comparisonName(int64_t which) {
 }
 
 void ExploreAgainstBareSearch(benchmark::State& state) {
-  const PetriNet net = comparisonNet(state.range(0));
+  PetriNet net = comparisonNet(state.range(0));
   state.SetLabel(comparisonName(state.range(0)));
   exploreAgainstBaseline(state, net);
 }
 BENCHMARK(ExploreAgainstBareSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BareSearch(benchmark::State& state) {
-  const PetriNet net = comparisonNet(state.range(0));
+  PetriNet net = comparisonNet(state.range(0));
   state.SetLabel(comparisonName(state.range(0)));
   const BareNet bare = compileNormalized(net);
   Figures figures;
@@ -428,7 +428,7 @@ void BareSearch(benchmark::State& state) {
 BENCHMARK(BareSearch)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void CopyExplored(benchmark::State& state) {
-  const PetriNet net = comparisonNet(state.range(0));
+  PetriNet net = comparisonNet(state.range(0));
   state.SetLabel(comparisonName(state.range(0)));
   againstExploration(state, net, [](const Automaton& automaton, benchmark::State& timer) {
     auto copy = std::make_unique<Automaton>(automaton);
@@ -440,7 +440,7 @@ void CopyExplored(benchmark::State& state) {
 BENCHMARK(CopyExplored)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void StateMachineOfExplored(benchmark::State& state) {
-  const PetriNet net = comparisonNet(state.range(0));
+  PetriNet net = comparisonNet(state.range(0));
   state.SetLabel(comparisonName(state.range(0)));
   againstExploration(state, net, [](const Automaton& automaton, benchmark::State& timer) {
     auto result = std::make_unique<PetriNet>(automaton.toStateMachine());
