@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "formula.h"
+#include "marking-rows.h"
 #include "marking.h"
 #include "petrinet.h"
 
@@ -90,11 +91,17 @@ Automaton::Automaton(const Automaton& automaton) : Automaton() {
     }
   }
 
+  // The rows of the explored states are carried over at once; their states then point to the
+  // copy's rows, and only states whose markings are built get a marking copy of their own.
+  if (automaton.markingRows_ != nullptr) {
+    markingRows_ = automaton.markingRows_->carriedOver(net_, placeMap);
+  }
+
   std::unordered_map<const State*, State*> copies;
   copies.reserve(automaton.states_.size());
   states_.reserve(automaton.states_.size());
   for (const State* state : automaton.states_) {
-    states_.push_back(new State(*state, net_, &placeMap));
+    states_.push_back(copyState(*state, automaton, placeMap));
     copies.emplace(state, states_.back());
   }
   edges_.reserve(automaton.edges_.size());
@@ -102,6 +109,17 @@ Automaton::Automaton(const Automaton& automaton) : Automaton() {
     createEdge(*copies.at(&edge->getSource()), *copies.at(&edge->getDestination()), edge->getLabel(),
                edge->getType());
   }
+}
+
+State* Automaton::copyState(const State& state, const Automaton& automaton,
+                            std::map<const Place*, const Place*>& placeMap) const {
+  if (state.rows_ == nullptr || state.rows_ != automaton.markingRows_.get() || markingRows_ == nullptr) {
+    return new State(state, net_, &placeMap);
+  }
+  State* copy = new State(*markingRows_, state.row_, state.name_, state.hashValue_);
+  copy->final_ = state.final_;
+  copy->initial_ = state.initial_;
+  return copy;
 }
 
 Automaton::~Automaton() { release(); }
@@ -148,6 +166,7 @@ void Automaton::release() {
     delete state;
   }
   states_.clear();
+  markingRows_.reset();
   statesByName_.clear();
   indexed_ = false;
   releaseTables();
@@ -165,6 +184,7 @@ void Automaton::swap(Automaton& automaton) noexcept {
   std::swap(net_, automaton.net_);
   std::swap(hashTable_, automaton.hashTable_);
   std::swap(counter_, automaton.counter_);
+  std::swap(markingRows_, automaton.markingRows_);
   std::swap(statesByName_, automaton.statesByName_);
   std::swap(indexed_, automaton.indexed_);
 }
@@ -313,10 +333,109 @@ void Automaton::fileLabel(const std::string& label, Edge::Type type) {
   }
 }
 
-/// The depth-first search of the exploring constructor. The marking of every known state is also
-/// kept as a row of token counts, so that a successor is computed, hashed and looked up without
-/// building a marking or a state for it; only a successor that turns out to be new becomes a
-/// state. The pending steps live on an explicit stack, so the length of a path is limited by
+/// The final condition compiled for token rows: each node holds its kind, the end of its subtree
+/// in the node list and, for a comparison, the place position and the number. A comparison on a
+/// place outside the net reads 0, as a marking does for a missing place, and is decided at once.
+class Automaton::FinalTest {
+public:
+  FinalTest(const formula::Formula& formula, const std::unordered_map<const Place*, std::uint32_t>& index) {
+    compile(formula, index);
+  }
+
+  bool holds(const std::uint32_t* tokens) const { return holds(0, tokens); }
+
+private:
+  struct Node {
+    formula::Formula::Type type;
+    std::uint32_t end;
+    std::uint32_t place;
+    std::uint32_t number;
+  };
+
+  static bool compare(formula::Formula::Type type, std::uint32_t count, std::uint32_t number) {
+    switch (type) {
+    case formula::Formula::FORMULA_EQUAL:
+      return count == number;
+    case formula::Formula::FORMULA_NOT_EQUAL:
+      return count != number;
+    case formula::Formula::FORMULA_GREATER:
+      return count > number;
+    case formula::Formula::FORMULA_GREATER_EQUAL:
+      return count >= number;
+    case formula::Formula::FORMULA_LESS:
+      return count < number;
+    default:
+      return count <= number;
+    }
+  }
+
+  void compile(const formula::Formula& formula, const std::unordered_map<const Place*, std::uint32_t>& index) {
+    const auto position = nodes_.size();
+    nodes_.push_back({formula.getType(), 0, 0, 0});
+    switch (formula.getType()) {
+    case formula::Formula::NEGATION:
+    case formula::Formula::CONJUNCTION:
+    case formula::Formula::DISJUNCTION:
+      for (const formula::Formula* child : static_cast<const formula::Operator&>(formula).getChildren()) {
+        compile(*child, index);
+      }
+      break;
+    case formula::Formula::FORMULA_TRUE:
+    case formula::Formula::FORMULA_FALSE:
+      break;
+    default: {
+      const auto& proposition = static_cast<const formula::Proposition&>(formula);
+      const auto found = index.find(&proposition.getPlace());
+      if (found == index.end()) {
+        const bool value = compare(formula.getType(), 0, proposition.getTokens());
+        nodes_[position].type = value ? formula::Formula::FORMULA_TRUE : formula::Formula::FORMULA_FALSE;
+      } else {
+        nodes_[position].place = found->second;
+        nodes_[position].number = proposition.getTokens();
+      }
+    }
+    }
+    nodes_[position].end = static_cast<std::uint32_t>(nodes_.size());
+  }
+
+  bool holds(std::uint32_t node, const std::uint32_t* tokens) const {
+    const Node& current = nodes_[node];
+    switch (current.type) {
+    case formula::Formula::NEGATION:
+      return !holds(node + 1, tokens);
+    case formula::Formula::CONJUNCTION:
+      for (std::uint32_t child = node + 1; child != current.end; child = nodes_[child].end) {
+        if (!holds(child, tokens)) {
+          return false;
+        }
+      }
+      return true;
+    case formula::Formula::DISJUNCTION:
+      for (std::uint32_t child = node + 1; child != current.end; child = nodes_[child].end) {
+        if (holds(child, tokens)) {
+          return true;
+        }
+      }
+      return false;
+    case formula::Formula::FORMULA_TRUE:
+      return true;
+    case formula::Formula::FORMULA_FALSE:
+      return false;
+    default:
+      return compare(current.type, tokens[current.place], current.number);
+    }
+  }
+
+  std::vector<Node> nodes_;
+};
+
+/// The depth-first search of the exploring constructor. The marking of every known state is kept
+/// as a row of token counts in the automaton's marking rows, so that a successor is computed,
+/// hashed and looked up without building a marking or a state for it; only a successor that turns
+/// out to be new becomes a state, whose Marking object is built only when a caller asks for it.
+/// The token counts of the state on top of the stack are kept in one buffer: a step is fired on
+/// it and taken back when its successor is known, and leaving a state takes back the step that
+/// led to it. The pending steps live on an explicit stack, so the length of a path is limited by
 /// memory only, not by the call stack.
 class Automaton::Search {
 public:
@@ -326,8 +445,6 @@ public:
 private:
   static constexpr std::uint32_t none = UINT32_MAX;
   static constexpr std::uint64_t emptySlot = UINT64_MAX;
-  /// Rows per block of the row store; blocks never move once allocated.
-  static constexpr unsigned blockShift = 12;
 
   /// One transition of the net, in the set order of the net's transitions.
   struct Step {
@@ -339,9 +456,11 @@ private:
     std::uint32_t preBegin, preEnd, postBegin, postEnd, touchedBegin, touchedEnd;
   };
 
-  /// A state on the stack and the position of its next enabled step in the enabled list.
+  /// A state on the stack, the step that led to it and the position of its next enabled step in
+  /// the enabled list.
   struct Frame {
     std::uint32_t row;
+    std::uint32_t entry;
     std::uint32_t begin;
     std::uint32_t next;
     std::uint32_t end;
@@ -352,39 +471,43 @@ private:
     return (tokens * weight) % hashBuckets;
   }
 
-  std::uint32_t* row(std::uint32_t id) const {
-    return blocks_[id >> blockShift].get() + static_cast<std::size_t>(id & ((1u << blockShift) - 1)) * stride_;
-  }
-  static std::uint64_t rowHash(const std::uint32_t* row) {
-    return static_cast<std::uint64_t>(row[0]) | (static_cast<std::uint64_t>(row[1]) << 32);
-  }
   std::uint64_t fullHash(const std::uint32_t* tokens) const;
   std::uint32_t fullSum(const std::uint32_t* tokens) const;
-  std::uint32_t addRow(const std::uint32_t* tokens, std::uint64_t hash, std::uint32_t sum, State& state);
-  std::uint32_t find(const std::uint32_t* tokens, std::uint64_t hash) const;
+  /// Fires the step on the current counts; true when a count wrapped around.
+  bool fire(const Step& step);
+  /// Takes the step back on the current counts.
+  void unfire(const Step& step);
+  /// The raw hash sum of the current counts, from the sum before the step.
+  std::uint32_t sumAfter(const Step& step, std::uint32_t before) const;
+  std::uint32_t addRow(std::uint64_t hash, std::uint32_t sum, State& state);
+  std::uint32_t find(std::uint64_t hash) const;
   void insert(std::uint32_t id);
   void place(std::vector<std::uint64_t>& slots, std::uint32_t id) const;
   void grow();
-  void pushFrame(std::uint32_t id);
+  void pushFrame(std::uint32_t id, std::uint32_t entry);
   void createEdge(State& source, State& destination, Step& step);
 
   Automaton& automaton_;
-  const Condition& finalCondition_;
+  MarkingRows& rows_;
   std::size_t places_;
-  std::size_t stride_;
   std::vector<std::uint32_t> weights_;
   std::vector<std::uint64_t> random_;
   std::vector<Step> steps_;
   std::vector<std::uint32_t> arcPlace_;
   std::vector<std::uint32_t> arcWeight_;
   std::vector<std::uint32_t> touched_;
+  /// Per touched place of a step: its count after the step minus before, modulo 2^32.
+  std::vector<std::uint32_t> touchedChange_;
   std::vector<std::uint32_t> triggerBegin_;
   std::vector<std::uint32_t> triggerStep_;
   std::vector<std::uint32_t> triggerWeight_;
   std::vector<std::uint32_t> always_;
+  std::unique_ptr<FinalTest> finalTest_;
 
-  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+  /// Per row: its state, its 64-bit hash and the raw sum behind the state's hash value.
   std::vector<State*> states_;
+  std::vector<std::uint64_t> hashes_;
+  std::vector<std::uint32_t> sums_;
   /// Open addressing: each slot holds a row number (low half) and a tag of the row's hash (high
   /// half), so that a probe reads a row only when the tag matches.
   std::vector<std::uint64_t> slots_;
@@ -393,15 +516,18 @@ private:
   std::vector<Frame> frames_;
   std::vector<std::uint32_t> enabled_;
   std::vector<std::uint32_t> candidates_;
-  std::vector<std::uint32_t> scratch_;
+  /// The token counts of the state on top of the stack, or of the successor being looked at.
+  std::vector<std::uint32_t> current_;
 };
 
 Automaton::Search::Search(Automaton& automaton)
-    : automaton_(automaton), finalCondition_(automaton.net_->getFinalCondition()), used_(0) {
+    : automaton_(automaton),
+      rows_(*(automaton.markingRows_ = std::make_unique<MarkingRows>(
+                  std::vector<const Place*>(automaton.net_->getPlaces().begin(), automaton.net_->getPlaces().end()),
+                  automaton.net_))),
+      used_(0) {
   PetriNet& net = *automaton.net_;
   places_ = net.getPlaces().size();
-  // A row holds the 64-bit hash, the raw sum of the state's hash value and the token counts.
-  stride_ = places_ + 3;
 
   std::unordered_map<const Place*, std::uint32_t> index;
   index.reserve(places_);
@@ -415,8 +541,10 @@ Automaton::Search::Search(Automaton& automaton)
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
     random_.push_back((z ^ (z >> 31)) | 1u);
   }
+  finalTest_ = std::make_unique<FinalTest>(net.getFinalCondition().getFormula(), index);
 
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> triggers(places_);
+  std::vector<std::uint32_t> change(places_, 0);
   for (Transition* transition : net.getTransitions()) {
     Step step;
     step.transition = transition;
@@ -434,6 +562,7 @@ Automaton::Search::Search(Automaton& automaton)
       arcPlace_.push_back(place);
       arcWeight_.push_back(arc->getWeight());
       step.hashDelta -= random_[place] * arc->getWeight();
+      change[place] -= arc->getWeight();
       if (arc->getWeight() > triggerWeight) {
         trigger = place;
         triggerWeight = arc->getWeight();
@@ -446,6 +575,7 @@ Automaton::Search::Search(Automaton& automaton)
       arcPlace_.push_back(place);
       arcWeight_.push_back(arc->getWeight());
       step.hashDelta += random_[place] * arc->getWeight();
+      change[place] += arc->getWeight();
     }
     step.postEnd = static_cast<std::uint32_t>(arcPlace_.size());
 
@@ -454,6 +584,10 @@ Automaton::Search::Search(Automaton& automaton)
     std::sort(touched_.begin() + step.touchedBegin, touched_.end());
     touched_.erase(std::unique(touched_.begin() + step.touchedBegin, touched_.end()), touched_.end());
     step.touchedEnd = static_cast<std::uint32_t>(touched_.size());
+    for (std::uint32_t entry = step.touchedBegin; entry != step.touchedEnd; ++entry) {
+      touchedChange_.push_back(change[touched_[entry]]);
+      change[touched_[entry]] = 0;
+    }
 
     // A transition is looked at only in states that mark its most demanding input place enough;
     // one without a demanding input place is enabled everywhere.
@@ -474,7 +608,7 @@ Automaton::Search::Search(Automaton& automaton)
   }
   triggerBegin_.push_back(static_cast<std::uint32_t>(triggerStep_.size()));
 
-  scratch_.resize(places_);
+  current_.resize(places_);
   slots_.assign(1024, emptySlot);
 }
 
@@ -503,23 +637,46 @@ std::uint32_t Automaton::Search::fullSum(const std::uint32_t* tokens) const {
   return sum;
 }
 
-std::uint32_t Automaton::Search::addRow(const std::uint32_t* tokens, std::uint64_t hash, std::uint32_t sum,
-                                        State& state) {
-  const auto id = static_cast<std::uint32_t>(states_.size());
-  if ((id >> blockShift) == blocks_.size()) {
-    std::unique_ptr<std::uint32_t[]> block(new std::uint32_t[stride_ << blockShift]);
-    blocks_.push_back(std::move(block));
+bool Automaton::Search::fire(const Step& step) {
+  std::uint32_t* tokens = current_.data();
+  for (std::uint32_t arc = step.preBegin; arc != step.preEnd; ++arc) {
+    tokens[arcPlace_[arc]] -= arcWeight_[arc];
   }
+  bool wrapped = false;
+  for (std::uint32_t arc = step.postBegin; arc != step.postEnd; ++arc) {
+    const std::uint32_t before = tokens[arcPlace_[arc]];
+    tokens[arcPlace_[arc]] = before + arcWeight_[arc];
+    wrapped = wrapped || tokens[arcPlace_[arc]] < before;
+  }
+  return wrapped;
+}
+
+void Automaton::Search::unfire(const Step& step) {
+  std::uint32_t* tokens = current_.data();
+  for (std::uint32_t entry = step.touchedBegin; entry != step.touchedEnd; ++entry) {
+    tokens[touched_[entry]] -= touchedChange_[entry];
+  }
+}
+
+std::uint32_t Automaton::Search::sumAfter(const Step& step, std::uint32_t before) const {
+  std::uint32_t sum = before;
+  for (std::uint32_t entry = step.touchedBegin; entry != step.touchedEnd; ++entry) {
+    const std::uint32_t place = touched_[entry];
+    const std::uint32_t now = current_[place];
+    sum += term(now, weights_[place]) - term(now - touchedChange_[entry], weights_[place]);
+  }
+  return sum;
+}
+
+std::uint32_t Automaton::Search::addRow(std::uint64_t hash, std::uint32_t sum, State& state) {
+  const std::uint32_t id = rows_.append(current_.data());
   states_.push_back(&state);
-  std::uint32_t* target = row(id);
-  target[0] = static_cast<std::uint32_t>(hash);
-  target[1] = static_cast<std::uint32_t>(hash >> 32);
-  target[2] = sum;
-  std::copy(tokens, tokens + places_, target + 3);
+  hashes_.push_back(hash);
+  sums_.push_back(sum);
   return id;
 }
 
-std::uint32_t Automaton::Search::find(const std::uint32_t* tokens, std::uint64_t hash) const {
+std::uint32_t Automaton::Search::find(std::uint64_t hash) const {
   const std::uint64_t mixed = mix(hash);
   const std::uint64_t tag = mixed >> 32;
   const std::size_t mask = slots_.size() - 1;
@@ -532,8 +689,7 @@ std::uint32_t Automaton::Search::find(const std::uint32_t* tokens, std::uint64_t
       continue;
     }
     const auto id = static_cast<std::uint32_t>(entry);
-    const std::uint32_t* candidate = row(id);
-    if (rowHash(candidate) == hash && std::equal(tokens, tokens + places_, candidate + 3)) {
+    if (hashes_[id] == hash && rows_.equals(id, current_.data())) {
       return id;
     }
   }
@@ -548,7 +704,7 @@ void Automaton::Search::insert(std::uint32_t id) {
 }
 
 void Automaton::Search::place(std::vector<std::uint64_t>& slots, std::uint32_t id) const {
-  const std::uint64_t mixed = mix(rowHash(row(id)));
+  const std::uint64_t mixed = mix(hashes_[id]);
   const std::size_t mask = slots.size() - 1;
   std::size_t slot = mixed & mask;
   while (slots[slot] != emptySlot) {
@@ -567,17 +723,17 @@ void Automaton::Search::grow() {
   slots_.swap(slots);
 }
 
-void Automaton::Search::pushFrame(std::uint32_t id) {
-  const std::uint32_t* tokens = row(id) + 3;
+void Automaton::Search::pushFrame(std::uint32_t id, std::uint32_t entry) {
+  const std::uint32_t* tokens = current_.data();
   candidates_.clear();
   for (std::size_t place = 0; place < places_; ++place) {
     const std::uint32_t count = tokens[place];
     if (count == 0) {
       continue;
     }
-    for (std::uint32_t entry = triggerBegin_[place]; entry != triggerBegin_[place + 1]; ++entry) {
-      if (count >= triggerWeight_[entry]) {
-        candidates_.push_back(triggerStep_[entry]);
+    for (std::uint32_t trigger = triggerBegin_[place]; trigger != triggerBegin_[place + 1]; ++trigger) {
+      if (count >= triggerWeight_[trigger]) {
+        candidates_.push_back(triggerStep_[trigger]);
       }
     }
   }
@@ -595,7 +751,7 @@ void Automaton::Search::pushFrame(std::uint32_t id) {
       enabled_.push_back(candidate);
     }
   }
-  frames_.push_back({id, begin, begin, static_cast<std::uint32_t>(enabled_.size())});
+  frames_.push_back({id, entry, begin, begin, static_cast<std::uint32_t>(enabled_.size())});
 }
 
 void Automaton::Search::createEdge(State& source, State& destination, Step& step) {
@@ -608,87 +764,73 @@ void Automaton::Search::createEdge(State& source, State& destination, Step& step
 }
 
 void Automaton::Search::run(State& start) {
-  std::fill(scratch_.begin(), scratch_.end(), 0);
+  std::fill(current_.begin(), current_.end(), 0);
   if (const Marking* marking = start.getMarking()) {
-    std::unordered_map<const Place*, std::uint32_t> index;
-    std::uint32_t position = 0;
-    for (const Place* place : automaton_.net_->getPlaces()) {
-      index.emplace(place, position++);
-    }
+    const std::vector<const Place*>& places = rows_.getPlaces();
     for (const auto& entry : marking->getMap()) {
-      auto found = index.find(entry.first);
-      if (found != index.end()) {
-        scratch_[found->second] = entry.second;
+      const auto found = std::lower_bound(places.begin(), places.end(), entry.first);
+      if (found != places.end() && *found == entry.first) {
+        current_[static_cast<std::size_t>(found - places.begin())] = entry.second;
       }
     }
   }
-  const std::uint32_t first = addRow(scratch_.data(), fullHash(scratch_.data()), fullSum(scratch_.data()), start);
+  const std::uint32_t first = addRow(fullHash(current_.data()), fullSum(current_.data()), start);
   insert(first);
-  if (start.getMarking() != nullptr && finalCondition_.isSatisfied(*start.getMarking())) {
+  if (start.getMarking() != nullptr && automaton_.net_->getFinalCondition().isSatisfied(*start.getMarking())) {
     start.setFinal();
   }
-  pushFrame(first);
+  pushFrame(first, none);
 
-  std::uint32_t* successor = scratch_.data();
   while (!frames_.empty()) {
     Frame& frame = frames_.back();
     if (frame.next == frame.end) {
       enabled_.resize(frame.begin);
+      const std::uint32_t entry = frame.entry;
       frames_.pop_back();
+      if (entry != none) {
+        unfire(steps_[entry]);
+      }
       continue;
     }
     const std::uint32_t parentId = frame.row;
-    Step& step = steps_[enabled_[frame.next++]];
-    const std::uint32_t* parent = row(parentId);
-    const std::uint32_t* parentTokens = parent + 3;
+    const std::uint32_t stepIndex = enabled_[frame.next++];
+    Step& step = steps_[stepIndex];
 
-    std::copy(parentTokens, parentTokens + places_, successor);
-    for (std::uint32_t arc = step.preBegin; arc != step.preEnd; ++arc) {
-      successor[arcPlace_[arc]] -= arcWeight_[arc];
-    }
-    bool wrapped = false;
-    for (std::uint32_t arc = step.postBegin; arc != step.postEnd; ++arc) {
-      const std::uint32_t before = successor[arcPlace_[arc]];
-      successor[arcPlace_[arc]] = before + arcWeight_[arc];
-      wrapped = wrapped || successor[arcPlace_[arc]] < before;
-    }
+    const bool wrapped = fire(step);
     // The hash follows the firing's changes; a token count that wrapped around breaks the
     // linearity, so such a successor is hashed in full.
-    const std::uint64_t hash = wrapped ? fullHash(successor) : rowHash(parent) + step.hashDelta;
+    const std::uint64_t hash = wrapped ? fullHash(current_.data()) : hashes_[parentId] + step.hashDelta;
 
     // Every successor uses up a number, also one that is already known.
     const unsigned number = automaton_.counter_++;
     State& source = *states_[parentId];
-    const std::uint32_t known = find(successor, hash);
+    const std::uint32_t known = find(hash);
     if (known != none) {
+      unfire(step);
       createEdge(source, *states_[known], step);
       continue;
     }
 
-    std::uint32_t sum = parent[2];
-    for (std::uint32_t entry = step.touchedBegin; entry != step.touchedEnd; ++entry) {
-      const std::uint32_t place = touched_[entry];
-      sum += term(successor[place], weights_[place]) - term(parentTokens[place], weights_[place]);
-    }
-    std::unique_ptr<Marking> marking(source.getMarking()->getSuccessor(*step.transition));
+    const std::uint32_t sum = sumAfter(step, sums_[parentId]);
+    // The new state's row is the one that addRow stores next.
+    const auto row = static_cast<std::uint32_t>(states_.size());
     automaton_.states_.push_back(nullptr);
     State* state = nullptr;
     try {
-      state = new State(marking.get(), number, sum % hashBuckets);
+      state = new State(rows_, row, number, sum % hashBuckets);
     } catch (...) {
       automaton_.states_.pop_back();
       throw;
     }
     automaton_.states_.back() = state;
-    marking.release();
 
-    const std::uint32_t id = addRow(successor, hash, sum, *state);
+    const std::uint32_t id = addRow(hash, sum, *state);
     insert(id);
     createEdge(source, *state, step);
-    if (finalCondition_.isSatisfied(*state->getMarking())) {
+    if (finalTest_->holds(current_.data())) {
       state->setFinal();
     }
-    pushFrame(id);
+    pushFrame(id, stepIndex);
   }
 }
 
@@ -734,8 +876,12 @@ PetriNet Automaton::toStateMachine() const {
 
   // Interface::findLabel gives the same label for a name every time, so it is asked once per name.
   std::map<std::string, Label*> labels;
+  // The transitions are named as createTransition("") would name them: all places are named
+  // with "p", so the k-th transition gets "t" and k. Naming them here spares the search for the
+  // smallest free number.
+  std::size_t transitions = 0;
   for (const Edge* edge : edges_) {
-    Transition& transition = net.createTransition("");
+    Transition& transition = net.createTransition("t" + std::to_string(++transitions));
     if (edge->getType() != Edge::TAU) {
       auto entry = labels.find(edge->getLabel());
       if (entry == labels.end()) {

@@ -14,6 +14,7 @@
 namespace vondrel {
 
 class Automaton;
+class MarkingRows;
 class PetriNet;
 class Place;
 class Transition;
@@ -102,6 +103,7 @@ public:
                               PetriNet::AutomatonConverter converter) const;
 
 private:
+  class FinalTest;
   class Search;
 
   /// Explores the reachable markings from the state, depth first, in transition order.
@@ -112,6 +114,10 @@ private:
   void releaseTables();
   void swap(Automaton& automaton) noexcept;
   State& appendState(std::unique_ptr<State> state);
+  /// A copy of a state of the other automaton for this one: on this automaton's marking rows when
+  /// the state's marking is still a row of the other's, else with a marking of its own.
+  State* copyState(const State& state, const Automaton& automaton,
+                   std::map<const Place*, const Place*>& placeMap) const;
   Edge& appendEdge(State& source, State& destination, const std::string& label, Edge::Type type);
   /// Enters the label into the label set of the type.
   void fileLabel(const std::string& label, Edge::Type type);
@@ -127,6 +133,9 @@ private:
   PetriNet* net_;
   std::vector<std::set<State*>>* hashTable_;
   unsigned counter_;
+
+  /// The token counts of the explored states' markings, which the states build on demand.
+  std::unique_ptr<MarkingRows> markingRows_;
 
   /// The states by number, built by the first look-up by number and kept current afterwards.
   mutable std::unordered_multimap<unsigned, State*> statesByName_;

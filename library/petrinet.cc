@@ -15,6 +15,13 @@ std::string PetriNet::pathToGenet_;
 
 namespace util {
 
+namespace {
+/// Files a new node or arc in one of the net's sets. New objects mostly lie above all earlier
+/// ones in memory, so the end of the set is offered as the place: then no search down the tree
+/// is needed, and otherwise the set searches as usual.
+template <typename Set, typename Element> void fileNew(Set& set, Element* element) { set.insert(set.end(), element); }
+} // namespace
+
 ComponentObserver::ComponentObserver(PetriNet& net) : net_(net) {}
 
 PetriNet& ComponentObserver::getPetriNet() const { return net_; }
@@ -38,9 +45,9 @@ void ComponentObserver::forgetNode(Node& node) {
 
 void ComponentObserver::updatePlaces(Place& place) {
   try {
-    net_.nodes_.insert(&place);
+    fileNew(net_.nodes_, &place);
     initializeNodeNameHistory(place);
-    net_.places_.insert(&place);
+    fileNew(net_.places_, &place);
   } catch (...) {
     forgetNode(place);
     throw;
@@ -49,9 +56,9 @@ void ComponentObserver::updatePlaces(Place& place) {
 
 void ComponentObserver::updateTransitions(Transition& transition) {
   try {
-    net_.nodes_.insert(&transition);
+    fileNew(net_.nodes_, &transition);
     initializeNodeNameHistory(transition);
-    net_.transitions_.insert(&transition);
+    fileNew(net_.transitions_, &transition);
     updateTransitionLabels(transition);
   } catch (...) {
     forgetNode(transition);
@@ -68,7 +75,7 @@ void ComponentObserver::updateTransitionLabels(Transition& transition) {
 }
 
 void ComponentObserver::updateNodes(Node& node) {
-  net_.nodes_.insert(&node);
+  fileNew(net_.nodes_, &node);
   initializeNodeNameHistory(node);
 }
 
@@ -103,11 +110,11 @@ void ComponentObserver::updateArcCreated(Arc& arc) {
   Node& source = *arc.source_;
   Node& target = *arc.target_;
   try {
-    net_.arcs_.insert(&arc);
+    fileNew(net_.arcs_, &arc);
     target.preset_.insert(&source);
-    target.presetArcs_.insert(&arc);
+    fileNew(target.presetArcs_, &arc);
     source.postset_.insert(&target);
-    source.postsetArcs_.insert(&arc);
+    fileNew(source.postsetArcs_, &arc);
   } catch (...) {
     net_.arcs_.erase(&arc);
     updateArcRemoved(arc);

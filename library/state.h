@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@ namespace vondrel {
 class Automaton;
 class Edge;
 class Marking;
+class MarkingRows;
 class PetriNet;
 class Place;
 
@@ -45,7 +47,8 @@ public:
   bool isInitial() const;
   void setFinal();
   void setInitial();
-  /// The marking the state stands for, or null; the state keeps it.
+  /// The marking the state stands for, or null; the state keeps it. A state of an explored net
+  /// builds it from its row of token counts on the first call.
   Marking* getMarking() const;
   unsigned getHashValue() const;
   /// The number of places of the marking, 0 without marking.
@@ -64,8 +67,13 @@ public:
   void addPreState(State& state);
 
 private:
-  /// A state that owns the marking, with a number and a hash value computed beforehand.
-  State(Marking* marking, unsigned name, unsigned hashValue);
+  /// A state whose marking is the row, with a number and a hash value computed beforehand.
+  State(const MarkingRows& rows, std::uint32_t row, unsigned name, unsigned hashValue);
+
+  /// Whether the state stands for a marking, built or still a row.
+  bool hasMarking() const;
+  /// Calls visit(place, count) for every entry of the marking, in place-pointer order.
+  template <typename Visit> void forEachEntry(Visit visit) const;
 
   unsigned name_;
   std::set<State*> preset_;
@@ -73,8 +81,12 @@ private:
   std::set<Edge*> postsetEdges_;
   bool final_;
   bool initial_;
-  Marking* marking_;
+  /// Built from the row on demand; owned.
+  mutable Marking* marking_;
   unsigned hashValue_;
+  /// The row of the marking while the marking is not built; rows_ is null otherwise.
+  std::uint32_t row_;
+  mutable const MarkingRows* rows_;
 };
 
 /// A labelled, typed step of a service automaton from one state to another.
