@@ -845,15 +845,25 @@ PetriNet Automaton::toStateMachine() const {
     return net;
   }
 
+  // The interface labels by name. Where one name stands in several label sets, the label is the
+  // one Interface::findLabel would find, the first in pointer order; keeping them here spares
+  // that search, which walks every label, once per name.
   Interface& interface = net.getInterface();
+  std::unordered_map<std::string, Label*> labels;
+  const auto file = [&labels](Label& label) {
+    const auto entry = labels.emplace(label.getName(), &label);
+    if (!entry.second && std::less<Label*>()(&label, entry.first->second)) {
+      entry.first->second = &label;
+    }
+  };
   for (const std::string& name : inputLabels_) {
-    interface.addInputLabel(name, "");
+    file(interface.addInputLabel(name, ""));
   }
   for (const std::string& name : outputLabels_) {
-    interface.addOutputLabel(name, "");
+    file(interface.addOutputLabel(name, ""));
   }
   for (const std::string& name : synchronousLabels_) {
-    interface.addSynchronousLabel(name, "");
+    file(interface.addSynchronousLabel(name, ""));
   }
 
   // The final markings: one disjunction over (place == 1) for the places of the final states,
@@ -874,8 +884,6 @@ PetriNet Automaton::toStateMachine() const {
     }
   }
 
-  // Interface::findLabel gives the same label for a name every time, so it is asked once per name.
-  std::map<std::string, Label*> labels;
   // The transitions are named as createTransition("") would name them: all places are named
   // with "p", so the k-th transition gets "t" and k. Naming them here spares the search for the
   // smallest free number.
@@ -883,13 +891,10 @@ PetriNet Automaton::toStateMachine() const {
   for (const Edge* edge : edges_) {
     Transition& transition = net.createTransition("t" + std::to_string(++transitions));
     if (edge->getType() != Edge::TAU) {
-      auto entry = labels.find(edge->getLabel());
-      if (entry == labels.end()) {
-        entry = labels.emplace(edge->getLabel(), interface.findLabel(edge->getLabel())).first;
-      }
       // A label name that stands in none of the label sets has no interface label: the
       // transition stays unlabelled.
-      if (entry->second != nullptr) {
+      const auto entry = labels.find(edge->getLabel());
+      if (entry != labels.end()) {
         transition.addLabel(*entry->second, 1);
       }
     }
