@@ -10,6 +10,7 @@
 #include "interface.h"
 #include "io-format.h"
 #include "parser-owfn-wrapper.h"
+#include "parser-pnml-wrapper.h"
 #include "parser-sa-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
@@ -111,6 +112,9 @@ std::ostream& operator<<(std::ostream& stream, const Place& place) {
   case OWFN:
     __owfn::output(stream, place);
     break;
+  case PNML:
+    __pnml::output(stream, place);
+    break;
   default:
     break;
   }
@@ -121,6 +125,9 @@ std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, transition);
+    break;
+  case PNML:
+    __pnml::output(stream, transition);
     break;
   default:
     break;
@@ -133,6 +140,9 @@ std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
   case OWFN:
     __owfn::output(stream, arc);
     break;
+  case PNML:
+    __pnml::output(stream, arc);
+    break;
   default:
     break;
   }
@@ -143,6 +153,9 @@ std::ostream& operator<<(std::ostream& stream, const Label& label) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, label);
+    break;
+  case PNML:
+    __pnml::output(stream, label);
     break;
   default:
     break;
@@ -155,6 +168,9 @@ std::ostream& operator<<(std::ostream& stream, const Port& port) {
   case OWFN:
     __owfn::output(stream, port);
     break;
+  case PNML:
+    __pnml::output(stream, port);
+    break;
   default:
     break;
   }
@@ -165,6 +181,9 @@ std::ostream& operator<<(std::ostream& stream, const Interface& interface) {
   switch (formatOf(stream)) {
   case OWFN:
     __owfn::output(stream, interface);
+    break;
+  case PNML:
+    __pnml::output(stream, interface);
     break;
   default:
     break;
@@ -295,6 +314,9 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   case util::OWFN:
     __owfn::output(stream, net);
     break;
+  case util::PNML:
+    __pnml::output(stream, net);
+    break;
   default:
     break;
   }
@@ -326,6 +348,9 @@ std::istream& operator>>(std::istream& stream, PetriNet& net) {
   switch (util::StreamMetaData<util::Format>::data(stream)) {
   case util::OWFN:
     parser::readNet<parser::owfn::Parser>(stream, net);
+    break;
+  case util::PNML:
+    parser::readNet<parser::pnml::Parser>(stream, net);
     break;
   default:
     // No net reader for this format (or none selected): the net and the stream stay as they are.

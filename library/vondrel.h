@@ -12,6 +12,7 @@
 #include "marking.h"
 #include "myio.h"
 #include "parser-owfn-parse.h"
+#include "parser-pnml-parse.h"
 #include "parser-sa-parse.h"
 #include "petrinet-reduction.h"
 #include "petrinet.h"
