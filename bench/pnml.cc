@@ -129,8 +129,8 @@ void BM_ReadExported(benchmark::State& state) {
   state.counters["MB"] = static_cast<double>(text.size()) / 1e6;
   const double xmllint = xmllintSeconds(text);
   if (xmllint > 0) {
-    // Reading's processor time as a multiple of xmllint's for checking the same file; both build
-    // their result, and neither's clean-up is measured.
+    // Reading's processor time (building the net, not destroying it) as a multiple of xmllint's
+    // for the same file.
     state.counters["vs_xmllint"] = seconds / static_cast<double>(state.iterations()) / xmllint;
   }
 }

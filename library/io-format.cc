@@ -31,10 +31,11 @@ template <typename Number> void writeNumber(std::ostream& stream, Number number)
 const char* const defaultCreator = "Vondrel 4.02-unreleased";
 
 /// The place's name, the comparison and the number.
-void writeProposition(std::ostream& stream, const formula::Proposition& proposition,
-                      const char* comparison) {
+std::ostream& writeProposition(std::ostream& stream, const formula::Proposition& proposition,
+                               const char* comparison) {
   stream << proposition.getPlace().currentName() << comparison;
   writeNumber(stream, proposition.getTokens());
+  return stream;
 }
 
 util::Format formatOf(std::ios_base& stream) {
@@ -633,28 +634,23 @@ std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
-  writeProposition(stream, formula, " # ");
-  return stream;
+  return writeProposition(stream, formula, " # ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
-  writeProposition(stream, formula, " > ");
-  return stream;
+  return writeProposition(stream, formula, " > ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
-  writeProposition(stream, formula, " >= ");
-  return stream;
+  return writeProposition(stream, formula, " >= ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
-  writeProposition(stream, formula, " < ");
-  return stream;
+  return writeProposition(stream, formula, " < ");
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
-  writeProposition(stream, formula, " <= ");
-  return stream;
+  return writeProposition(stream, formula, " <= ");
 }
 
 } // namespace __pnml

@@ -1,6 +1,5 @@
 #include "parser-pnml-wrapper.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "component.h"
@@ -40,9 +39,12 @@ char* Lexer::word(const char* text) {
 } // namespace yy
 
 namespace {
-const char* const keyNames[] = {"id",          "source",  "target", "idref",         "__data__",
-                                "__initialMarking__", "__inscription__", "__receive__", "__send__",
-                                "__synchronize__",    "__finalMarking__"};
+/// The names of the keys, in the order of ElementValues::Key: the attributes that the reader uses,
+/// then the names under which children hand values up. An attribute of such a name sets the value
+/// as the child would.
+const char* const keyNames[] = {"id", "source", "target", "idref", "__data__", "__initialMarking__",
+                                "__inscription__", "__receive__", "__send__", "__synchronize__",
+                                "__finalMarking__"};
 const std::string noValue;
 } // namespace
 
@@ -83,9 +85,9 @@ const std::string& ElementValues::get(Key key) const {
 }
 
 const char* const Parser::whitelist[] = {
-    "pnml",    "net",        "arc",     "place",     "transition", "inscription",   "initialMarking", "annotation",
-    "text",    "module",     "ports",   "port",      "input",      "output",        "synchronous",    "receive",
-    "send",    "synchronize", "finalmarkings", "marking", "page", "name", nullptr};
+    "pnml", "net", "arc", "place", "transition", "inscription", "initialMarking", "annotation",
+    "text", "module", "ports", "port", "input", "output", "synchronous", "receive",
+    "send", "synchronize", "finalmarkings", "marking", "page", "name", nullptr};
 
 Parser::Parser()
     : AbstractParser(*this), attributes_(1), depth_(0), skipDepth_(0), skipping_(false), mode_(NO_ELEMENT) {}
