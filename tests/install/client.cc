@@ -1,5 +1,5 @@
 // A client of the installed library: it includes the public header the way every client does,
-// calls the two entry points that need no net and reads a net and an automaton through the
+// calls the two entry points that need no net and reads nets and an automaton through the
 // parse functions of the installed headers.
 
 #include <vondrel/vondrel.h>
@@ -23,5 +23,10 @@ int main() {
   const vondrel::Automaton automaton = vondrel::parser::sa::parse(saText);
   std::cout << "sa: " << automaton.getInitialStates().size() << " initial, "
             << automaton.getFinalStates().size() << " final state\n";
+
+  std::istringstream pnmlText("<pnml><net><place id='p'/><transition id='t'/>"
+                              "<arc source='p' target='t'/></net></pnml>");
+  const vondrel::PetriNet pnmlNet = vondrel::parser::pnml::parse(pnmlText);
+  std::cout << "pnml: " << pnmlNet.getPlaces().size() << " place, " << pnmlNet.getArcs().size() << " arc\n";
   return present == 0 ? 0 : 1;
 }
