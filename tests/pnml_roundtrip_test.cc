@@ -61,13 +61,15 @@ std::string sortedLines(const std::string& text) {
   return result;
 }
 
-/// Writes the net, reads the document back and writes that net again: both documents are alike,
-/// and the net read back from the second equals the one from the first. Returns the net read
-/// back first.
+/// Writes the net, reads the document back and writes that net again: both documents are alike
+/// and well-formed, and the net read back from the second equals the one from the first. Returns
+/// the net read back first.
 PetriNet expectRoundTrip(const PetriNet& net) {
   const std::string first = write(net);
   PetriNet again = read(first);
   const std::string second = write(again);
+  EXPECT_TRUE(wellFormedXml(first));
+  EXPECT_TRUE(wellFormedXml(second));
   EXPECT_EQ(sortedLines(second), sortedLines(first));
   EXPECT_EQ(netDump(read(second)), netDump(again));
   return again;
@@ -85,7 +87,6 @@ TEST(PnmlRoundTrip, Fixtures) {
   for (const char* name : {"pnml-ports-pages.pnml", "pnml-process-mining.pnml"}) {
     SCOPED_TRACE(name);
     const PetriNet net = read(fileText(name));
-    EXPECT_TRUE(wellFormedXml(write(net)));
     EXPECT_EQ(netDump(expectRoundTrip(net)), netDump(net));
   }
 }
@@ -93,12 +94,15 @@ TEST(PnmlRoundTrip, Fixtures) {
 TEST(PnmlRoundTrip, NetWithoutFinalMarkings) {
   // The net's constant true is written as one empty marking, which reads back as the initial
   // marking; from then on the round trip holds. The ids keep their ISO-8859-1 bytes, which the
-  // written document declares as UTF-8, so xmllint has no say here.
+  // written document declares as UTF-8, so these documents are not for xmllint.
   const PetriNet net = read(fileText("pnml-crlf-latin1.pnml"));
   const PetriNet again = read(write(net));
   EXPECT_EQ(formulaText(net.getFinalCondition().getFormula()), "TRUE");
   EXPECT_EQ(formulaText(again.getFinalCondition().getFormula()), "AND(Ende==0, Stra\xdf" "e==2)");
-  EXPECT_EQ(netDump(expectRoundTrip(again)), netDump(again));
+  const std::string second = write(again);
+  const PetriNet third = read(second);
+  EXPECT_EQ(netDump(third), netDump(again));
+  EXPECT_EQ(sortedLines(write(third)), sortedLines(second));
 }
 
 /// A random net in what the form holds: places with tokens, arcs of any weight between places

@@ -211,6 +211,8 @@ TEST(PnmlWriter, ArcNumbersGoOnForTheSameNetAndRestartForAnother) {
   EXPECT_NE(second.find("<arc id=\"arcId3\" source=\"p\" target=\"t\" />"), std::string::npos) << second;
   EXPECT_NE(second.find("<arc id=\"arcId4\" source=\"t\" target=\"p\" />"), std::string::npos) << second;
   EXPECT_NE(third.find("<arc id=\"arcId1\" source=\"q\" target=\"u\" />"), std::string::npos) << third;
+  EXPECT_TRUE(wellFormedXml(second));
+  EXPECT_TRUE(wellFormedXml(third));
 }
 
 TEST(PnmlWriter, TwoFinalMarkings) {
