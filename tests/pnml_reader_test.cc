@@ -83,6 +83,10 @@ const std::vector<ErrorCase>& errorCases() {
       {"UnterminatedValue", "<pnml a='1\n/>", 1, "'", "lexial error"},
       {"DigitBeforeTheRoot", "\n5<pnml/>", 2, "5", "lexial error"},
       {"CdataBeforeTheRoot", "<![CDATA[x]]><pnml/>", 1, "<", "lexial error"},
+      {"QuestionMarkAfterLineFeedEndsNoInstruction", "<?xml\n?>\n<pnml/>", 1, "<", "lexial error"},
+      {"LinesOfCommentsAndValues", "<!--\n-- -\n-->\n<pnml a='1\n2'\n5/>", 6, "5", "lexial error"},
+      {"LinesOfInstructionsAndData", "<?xml a\n b ?> c ?>\n<pnml>\n text \n more\n</pnml>x", 6, "x",
+       "syntax error, unexpected XML_DATA, expecting $end"},
       // The six messages of net building, at the ">" that closes the element.
       {"UnknownFinalMarkingPlace",
        document("<place id='p'/>", "<finalmarkings><marking>\n<place idref='q'><text>1</text></place>"), 2, ">",
