@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,12 +45,21 @@ std::string write(const PetriNet& net) {
   return out.str();
 }
 
+/// The line without the number after "arcId".
+std::string withoutArcNumber(std::string line) {
+  const std::size_t at = line.find("arcId");
+  if (at != std::string::npos) {
+    const std::size_t digits = at + 5;
+    line.erase(digits, line.find_first_not_of("0123456789", digits) - digits);
+  }
+  return line;
+}
+
 std::string sortedLines(const std::string& text) {
-  static const std::regex arcNumber("arcId[0-9]+");
-  std::istringstream in(std::regex_replace(text, arcNumber, "arcId"));
+  std::istringstream in(text);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
+    lines.push_back(withoutArcNumber(line));
   }
   std::sort(lines.begin(), lines.end());
   std::string result;
