@@ -1,6 +1,7 @@
 // Reading and writing pnml documents at two sizes a factor 10 apart. The document read is shaped
 // like the exports of process-mining tools (names, graphics and tool data on every node); its
 // reading time is also set against `xmllint --noout` on the same file, where xmllint exists.
+// Writing goes to a stream that only counts the bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <vector>
 #include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "marking.h"
@@ -158,15 +160,33 @@ PetriNet ringNet(int n) {
   return net;
 }
 
+/// Counts the bytes written and keeps none, as a file stream's buffer would pass them on: the
+/// writer is measured without the growth of an in-memory text.
+class CountingBuffer : public std::streambuf {
+public:
+  std::size_t count = 0;
+
+protected:
+  int overflow(int c) override {
+    ++count;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char*, std::streamsize size) override {
+    count += static_cast<std::size_t>(size);
+    return size;
+  }
+};
+
 void BM_Write(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const PetriNet net = ringNet(n);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    std::ostringstream out;
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
     out << io::pnml;
     io::operator<<(out, net);
-    bytes = out.str().size();
+    bytes = buffer.count;
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
