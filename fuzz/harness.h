@@ -1,6 +1,7 @@
 // The one libFuzzer harness of the readers: reads the fuzzer's bytes in one format and writes the
-// object that results to a null stream. Only the library's input error may leave the reader; any
-// other exception escapes and ends the run as a crash.
+// object that results to a null stream. Only the library's input error may leave the reader and
+// only its not-implemented error the writer; any other exception escapes and ends the run as a
+// crash.
 
 #pragma once
 
@@ -36,7 +37,12 @@ int readAndWrite(const std::uint8_t* data, std::size_t size, std::ios_base& (*fo
   NullBuffer buffer;
   std::ostream out(&buffer);
   out << format;
-  vondrel::io::operator<<(out, object);
+  try {
+    vondrel::io::operator<<(out, object);
+  } catch (const vondrel::exception::NotImplementedError&) {
+    // A writer's own word that its form cannot express the object (such as the empty
+    // conjunction that a final marking of a net without places gives).
+  }
   return 0;
 }
 

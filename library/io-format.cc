@@ -56,6 +56,9 @@ template <typename Kind> std::ostream& dispatchFormula(std::ostream& stream, con
   case util::ZORVA:
     __zorva::output(stream, formula);
     break;
+  case util::PNML:
+    __pnml::output(stream, formula);
+    break;
   default:
     break;
   }
@@ -1223,6 +1226,216 @@ std::ostream& output(std::ostream& stream, const Automaton& automaton) {
 }
 
 } // namespace __dot
+
+namespace __pnml {
+
+using util::operator<<;
+
+namespace {
+
+/// The net whose arcs were written last and the number of the arc written last; a write of
+/// another net's arc starts the numbering again.
+const PetriNet* numberedNet = nullptr;
+unsigned arcNumber = 0;
+
+/// Writes a meta text into the header comment. A comment may not hold "--", so a blank goes
+/// between two dashes: an invocation "tool --reduce" reads "tool - -reduce".
+void writeCommentText(std::ostream& stream, const std::string& text) {
+  char previous = '\0';
+  for (const char c : text) {
+    if (c == '-' && previous == '-') {
+      stream.put(' ');
+    }
+    stream.put(c);
+    previous = c;
+  }
+}
+
+const char* labelElement(Label::Type type) {
+  switch (type) {
+  case Label::INPUT:
+    return "input";
+  case Label::OUTPUT:
+    return "output";
+  default:
+    return "synchronous";
+  }
+}
+
+const char* labelReference(Label::Type type) {
+  switch (type) {
+  case Label::INPUT:
+    return "receive";
+  case Label::OUTPUT:
+    return "send";
+  default:
+    return "synchronize";
+  }
+}
+
+} // namespace
+
+std::ostream& output(std::ostream& stream, const PetriNet& net) {
+  const std::string creator = net.getMetaInformation(stream, CREATOR, defaultCreator);
+  const std::string inputFile = net.getMetaInformation(stream, INPUTFILENAME, "");
+  const std::string invocation = net.getMetaInformation(stream, INVOCATION, "");
+
+  stream << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n\n<!--\n  generator:   ";
+  writeCommentText(stream, creator);
+  stream << std::endl << "  input file:  ";
+  writeCommentText(stream, inputFile);
+  stream << std::endl << "  invocation:  ";
+  writeCommentText(stream, invocation);
+  stream << std::endl << "  net size:    ";
+  stat(stream);
+  io::operator<<(stream, net);
+  pnml(stream);
+  stream << "\n-->\n\n<pnml>\n  <module>\n";
+
+  stream << util::NetAccess::getInterface(net);
+
+  stream << "\n    <net id=\"n1\" type=\"PTNet\">\n";
+  if (!inputFile.empty()) {
+    stream << "    <name>\n      <text>" << inputFile << "</text>\n    </name>\n";
+  }
+  stream << net.getPlaces() << net.getTransitions() << net.getArcs();
+  stream << "    </net>\n    <finalmarkings>\n      <marking>\n";
+  stream << net.getFinalCondition();
+  stream << "      </marking>\n    </finalmarkings>\n  </module>\n</pnml>\n" << std::endl;
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const Interface& interface) {
+  stream << "    <ports>\n";
+  const std::map<std::string, Port*>& ports = interface.getPorts();
+  if (ports.size() < 2) {
+    stream << "      <port id=\"portId1\">\n";
+    if (const Port* port = interface.getPort("")) {
+      stream << *port;
+    }
+    stream << "      </port>\n";
+  } else {
+    for (const auto& entry : ports) {
+      if (!entry.first.empty()) {
+        stream << "      <port id=\"" << entry.first << "\">\n" << *entry.second << "      </port>\n";
+      }
+    }
+  }
+  return stream << "    </ports>\n";
+}
+
+std::ostream& output(std::ostream& stream, const Port& port) {
+  stream << util::delim("\n") << port.getAllLabels() << util::delim("");
+  return stream << '\n';
+}
+
+std::ostream& output(std::ostream& stream, const Label& label) {
+  return stream << "        <" << labelElement(label.getType()) << " id=\"" << label.getName() << "\" />";
+}
+
+std::ostream& output(std::ostream& stream, const Place& place) {
+  stream << "      <place id=\"" << place.currentName() << '"';
+  if (place.getTokenCount() == 0) {
+    return stream << " />\n";
+  }
+  stream << ">\n        <initialMarking>\n          <text>";
+  writeNumber(stream, place.getTokenCount());
+  return stream << "</text>\n        </initialMarking>\n      </place>\n";
+}
+
+std::ostream& output(std::ostream& stream, const Transition& transition) {
+  stream << "      <transition id=\"" << transition.currentName();
+  if (transition.getLabels().empty()) {
+    return stream << "\" />\n";
+  }
+  stream << "\">\n";
+  for (const auto& entry : transition.getLabels()) {
+    const Label& label = *entry.first;
+    stream << "        <" << labelReference(label.getType()) << " idref=\"" << label.getName() << "\" />\n";
+  }
+  return stream << "      </transition>\n";
+}
+
+std::ostream& output(std::ostream& stream, const Arc& arc) {
+  const PetriNet* net = &arc.getPetriNet();
+  if (net != numberedNet) {
+    numberedNet = net;
+    arcNumber = 0;
+  }
+  stream << "      <arc id=\"arcId";
+  writeNumber(stream, ++arcNumber);
+  stream << "\" source=\"" << arc.getSourceNode().currentName() << "\" target=\""
+         << arc.getTargetNode().currentName() << '"';
+  // Weight 1 is what an arc without inscription reads back as; every other weight, 0 included,
+  // is written out.
+  if (arc.getWeight() == 1) {
+    return stream << " />\n";
+  }
+  stream << ">\n        <inscription>\n          <text>";
+  writeNumber(stream, arc.getWeight());
+  return stream << "</text>\n        </inscription>\n      </arc>\n";
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula) {
+  stream << "        <place idref=\"" << formula.getPlace().currentName() << "\">\n          <text>";
+  writeNumber(stream, formula.getTokens());
+  return stream << "</text>\n       </place>\n";
+}
+
+std::ostream& output(std::ostream& stream, const formula::Conjunction& formula) {
+  if (formula.getChildren().empty()) {
+    throw exception::NotImplementedError("don't know how to print an empty conjunction");
+  }
+  // Without a delimiter, so that the conjunction stays one marking also inside a disjunction.
+  for (const formula::Formula* child : formula.getChildren()) {
+    stream << *child;
+  }
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const formula::Disjunction& formula) {
+  if (formula.getChildren().empty()) {
+    throw exception::NotImplementedError("don't know how to print an empty disjunction");
+  }
+  return stream << util::delim("      </marking>\n      <marking>\n") << formula.getChildren();
+}
+
+std::ostream& output(std::ostream& stream, const formula::Negation& formula) {
+  if (formula.getChildren().empty()) {
+    throw exception::NotImplementedError("don't know how to print a negation of nothing");
+  }
+  return stream << "NOT (" << **formula.getChildren().begin() << ')';
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaTrue&) {
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
+  return stream;
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
+  return writeProposition(stream, formula, " # ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
+  return writeProposition(stream, formula, " > ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
+  return writeProposition(stream, formula, " >= ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
+  return writeProposition(stream, formula, " < ");
+}
+
+std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
+  return writeProposition(stream, formula, " <= ");
+}
+
+} // namespace __pnml
 
 } // namespace io
 } // namespace vondrel

@@ -76,6 +76,45 @@ std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& form
 
 } // namespace __zorva
 
+/// The pnml writer: the net as a PNML document with its ports, places, transitions, arcs and its
+/// final condition as final markings.
+namespace __pnml {
+
+/// The whole document: header comment, ports, net and final markings.
+std::ostream& output(std::ostream& stream, const PetriNet& net);
+/// The ports section; only the default port when the net has no other.
+std::ostream& output(std::ostream& stream, const Interface& interface);
+/// The label declarations of one port, one a line.
+std::ostream& output(std::ostream& stream, const Port& port);
+/// One label declaration, without line feed.
+std::ostream& output(std::ostream& stream, const Label& label);
+/// One place with its initial marking.
+std::ostream& output(std::ostream& stream, const Place& place);
+/// One transition with references to its labels.
+std::ostream& output(std::ostream& stream, const Transition& transition);
+/// One arc, numbered in the order in which the arcs of one net are written.
+std::ostream& output(std::ostream& stream, const Arc& arc);
+
+/// One place entry of a final marking.
+std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula);
+/// The children in one marking; exception::NotImplementedError when there are none.
+std::ostream& output(std::ostream& stream, const formula::Conjunction& formula);
+/// Each child as a marking of its own; exception::NotImplementedError when there are none.
+std::ostream& output(std::ostream& stream, const formula::Disjunction& formula);
+/// "NOT (" and the child; exception::NotImplementedError when there is none.
+std::ostream& output(std::ostream& stream, const formula::Negation& formula);
+/// Nothing: a constant gives an empty marking.
+std::ostream& output(std::ostream& stream, const formula::FormulaTrue& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaFalse& formula);
+/// The place name, the comparison and the number, as plain text.
+std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula);
+std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula);
+
+} // namespace __pnml
+
 /// The stat writer: one line of size figures.
 namespace __stat {
 

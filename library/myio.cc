@@ -10,6 +10,7 @@
 #include "interface.h"
 #include "io-format.h"
 #include "parser-owfn-wrapper.h"
+#include "parser-pnml-wrapper.h"
 #include "parser-sa-wrapper.h"
 #include "parser-woflan-wrapper.h"
 #include "parser-zorva-wrapper.h"
@@ -126,6 +127,9 @@ std::ostream& operator<<(std::ostream& stream, const Place& place) {
   case DOT:
     __dot::output(stream, place);
     break;
+  case PNML:
+    __pnml::output(stream, place);
+    break;
   default:
     break;
   }
@@ -145,6 +149,9 @@ std::ostream& operator<<(std::ostream& stream, const Transition& transition) {
     break;
   case DOT:
     __dot::output(stream, transition);
+    break;
+  case PNML:
+    __pnml::output(stream, transition);
     break;
   default:
     break;
@@ -166,6 +173,9 @@ std::ostream& operator<<(std::ostream& stream, const Arc& arc) {
   case DOT:
     __dot::output(stream, arc);
     break;
+  case PNML:
+    __pnml::output(stream, arc);
+    break;
   default:
     break;
   }
@@ -179,6 +189,9 @@ std::ostream& operator<<(std::ostream& stream, const Label& label) {
     break;
   case DOT:
     __dot::output(stream, label);
+    break;
+  case PNML:
+    __pnml::output(stream, label);
     break;
   default:
     break;
@@ -194,6 +207,9 @@ std::ostream& operator<<(std::ostream& stream, const Port& port) {
   case DOT:
     __dot::output(stream, port);
     break;
+  case PNML:
+    __pnml::output(stream, port);
+    break;
   default:
     break;
   }
@@ -207,6 +223,9 @@ std::ostream& operator<<(std::ostream& stream, const Interface& interface) {
     break;
   case DOT:
     __dot::output(stream, interface);
+    break;
+  case PNML:
+    __pnml::output(stream, interface);
     break;
   default:
     break;
@@ -346,6 +365,9 @@ std::ostream& operator<<(std::ostream& stream, const PetriNet& net) {
   case util::DOT:
     __dot::output(stream, net);
     break;
+  case util::PNML:
+    __pnml::output(stream, net);
+    break;
   default:
     break;
   }
@@ -386,6 +408,9 @@ std::istream& operator>>(std::istream& stream, PetriNet& net) {
     break;
   case util::ZORVA:
     parser::readNet<parser::zorva::Parser>(stream, net);
+    break;
+  case util::PNML:
+    parser::readNet<parser::pnml::Parser>(stream, net);
     break;
   default:
     // No net reader for this format (or none selected): the net and the stream stay as they are.

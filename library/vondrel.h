@@ -13,6 +13,7 @@
 #include "marking.h"
 #include "myio.h"
 #include "parser-owfn-parse.h"
+#include "parser-pnml-parse.h"
 #include "parser-sa-parse.h"
 #include "parser-woflan-parse.h"
 #include "parser-zorva-parse.h"

@@ -1,6 +1,6 @@
 // A client of the installed library: it includes the public header the way every client does,
-// calls the two entry points that need no net and reads two nets and an automaton through the
-// parse functions of the installed headers.
+// calls the two entry points that need no net and reads a net in each net format and an
+// automaton through the parse functions of the installed headers.
 
 #include <vondrel/vondrel.h>
 
@@ -27,5 +27,13 @@ int main() {
   const vondrel::PetriNet woflanNet = vondrel::parser::woflan::parse(woflanText);
   std::cout << "woflan: " << woflanNet.getPlaces().size() << " place, " << woflanNet.getArcs().size()
             << " arcs\n";
+  std::istringstream zorvaText("PLACE p; MARKING p:1; TRANSITION t CONSUME p:1; PRODUCE p:1;");
+  const vondrel::PetriNet zorvaNet = vondrel::parser::zorva::parse(zorvaText);
+  std::cout << "zorva: " << zorvaNet.getPlaces().size() << " place, " << zorvaNet.getArcs().size()
+            << " arcs\n";
+  std::istringstream pnmlText("<pnml><net><place id='p'/><transition id='t'/>"
+                              "<arc source='p' target='t'/></net></pnml>");
+  const vondrel::PetriNet pnmlNet = vondrel::parser::pnml::parse(pnmlText);
+  std::cout << "pnml: " << pnmlNet.getPlaces().size() << " place, " << pnmlNet.getArcs().size() << " arc\n";
   return present == 0 ? 0 : 1;
 }

@@ -23,7 +23,7 @@ endfunction()
 function(check_client what program)
   run_step("${what}" ${program})
   if(NOT step_output MATCHES
-      "^Vondrel 4\\.02[^\n]*\n.*libvondrel_is_present\\(\\) = 0\nowfn: 1 place, 1 transition\nsa: 1 initial, 1 final state\nwoflan: 1 place, 2 arcs\n$")
+      "^Vondrel 4\\.02[^\n]*\n.*libvondrel_is_present\\(\\) = 0\nowfn: 1 place, 1 transition\nsa: 1 initial, 1 final state\nwoflan: 1 place, 2 arcs\nzorva: 1 place, 2 arcs\npnml: 1 place, 1 arc\n$")
     message(FATAL_ERROR "${what} printed:\n${step_output}")
   endif()
   message(STATUS "${what}:\n${step_output}")

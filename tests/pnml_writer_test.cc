@@ -1,0 +1,329 @@
+// The pnml writer: the exact document, the ports, arcs and final markings, the arc numbering, the
+// failures, and the header comment. Every document written here is checked with xmllint.
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "exception.h"
+#include "formula.h"
+#include "io-format.h"
+#include "marking.h"
+#include "myio.h"
+#include "petrinet.h"
+#include "xml_check.h"
+
+using namespace vondrel;
+using vondrel::testing::wellFormedXml;
+
+namespace {
+
+/// Writes the net as a document whose arcs are numbered from 1: an arc of a net that lives as
+/// long as the program is written first, so the net written next counts as another net.
+std::string pnmlText(const PetriNet& net) {
+  static PetriNet other;
+  if (other.getArcs().empty()) {
+    other.createArc(other.createPlace(), other.createTransition());
+  }
+  std::ostringstream ignored;
+  ignored << io::pnml;
+  io::util::operator<<(ignored, **other.getArcs().begin());
+  std::ostringstream stream;
+  stream << io::pnml;
+  io::operator<<(stream, net);
+  return stream.str();
+}
+
+/// Adds the marking in which the named places have the given counts and the others none.
+void addFinalMarking(PetriNet& net, const std::map<std::string, unsigned>& counts) {
+  Marking marking(net, true);
+  for (const auto& entry : counts) {
+    marking[*net.findPlace(entry.first)] = entry.second;
+  }
+  net.getFinalCondition().addMarking(marking);
+}
+
+std::string between(const std::string& text, const std::string& first, const std::string& last) {
+  const std::size_t begin = text.find(first);
+  const std::size_t end = text.find(last, begin);
+  EXPECT_NE(begin, std::string::npos) << first;
+  EXPECT_NE(end, std::string::npos) << last;
+  return begin == std::string::npos || end == std::string::npos ? "" : text.substr(begin, end + last.size() - begin);
+}
+
+const char* const exampleHead = R"(<?xml version="1.0" encoding="utf-8"?>
+
+<!--
+  generator:   Vondrel 4.02-unreleased
+  input file:  
+  invocation:  
+  net size:    |P|= 3  |P_in|= 1  |P_out|= 0  |T|= 1  |F|= 3
+-->
+
+<pnml>
+  <module>
+    <ports>
+      <port id="portId1">
+        <input id="a" />
+      </port>
+    </ports>
+
+    <net id="n1" type="PTNet">
+      <place id="p1">
+        <initialMarking>
+          <text>1</text>
+        </initialMarking>
+      </place>
+      <place id="p2" />
+      <transition id="t">
+        <receive idref="a" />
+      </transition>
+      <arc id="arcId1" source="p1" target="t" />
+      <arc id="arcId2" source="t" target="p2">
+        <inscription>
+          <text>2</text>
+        </inscription>
+      </arc>
+    </net>
+    <finalmarkings>
+      <marking>
+)";
+const char* const exampleP1 = R"(        <place idref="p1">
+          <text>0</text>
+       </place>
+)";
+const char* const exampleP2 = R"(        <place idref="p2">
+          <text>1</text>
+       </place>
+)";
+const char* const exampleTail = R"(      </marking>
+    </finalmarkings>
+  </module>
+</pnml>
+
+)";
+
+TEST(PnmlWriter, WritesTheDocumentExactly) {
+  PetriNet net;
+  Place& p1 = net.createPlace("p1", 1);
+  Place& p2 = net.createPlace("p2");
+  Label& a = net.createInputLabel("a");
+  Transition& t = net.createTransition("t");
+  t.addLabel(a, 1);
+  net.createArc(p1, t, 1);
+  net.createArc(t, p2, 2);
+  addFinalMarking(net, {{"p2", 1}});
+
+  const std::string text = pnmlText(net);
+  // The entries of one marking come in the set order of the conjunction's children.
+  const std::set<std::string> expected = {std::string(exampleHead) + exampleP1 + exampleP2 + exampleTail,
+                                          std::string(exampleHead) + exampleP2 + exampleP1 + exampleTail};
+  EXPECT_EQ(expected.count(text), 1u) << text;
+  EXPECT_TRUE(wellFormedXml(text));
+}
+
+TEST(PnmlWriter, DefaultPortWithoutLabels) {
+  const PetriNet net;
+  const std::string text = pnmlText(net);
+  EXPECT_EQ(between(text, "    <ports>", "</ports>\n"),
+            "    <ports>\n      <port id=\"portId1\">\n\n      </port>\n    </ports>\n");
+  // The constant true gives one empty marking.
+  EXPECT_NE(text.find("    <finalmarkings>\n      <marking>\n      </marking>\n    </finalmarkings>\n"),
+            std::string::npos);
+  EXPECT_TRUE(wellFormedXml(text));
+}
+
+TEST(PnmlWriter, NamedPortsLeaveOutTheDefaultPort) {
+  PetriNet net;
+  net.createInputLabel("lost");
+  net.createOutputLabel("b", "second");
+  net.createSynchronizeLabel("s", "first");
+  const std::string text = pnmlText(net);
+  EXPECT_EQ(between(text, "    <ports>", "</ports>\n"), R"(    <ports>
+      <port id="first">
+        <synchronous id="s" />
+      </port>
+      <port id="second">
+        <output id="b" />
+      </port>
+    </ports>
+)");
+  EXPECT_TRUE(wellFormedXml(text));
+}
+
+TEST(PnmlWriter, TransitionsReferToEachLabelOnce) {
+  PetriNet net;
+  Label& in = net.createInputLabel("in");
+  Transition& t = net.createTransition("t");
+  t.addLabel(in, 2);
+  net.createTransition("u");
+  const std::string text = pnmlText(net);
+  EXPECT_EQ(between(text, "      <transition id=\"t\"", "/>\n"),
+            "      <transition id=\"t\">\n        <receive idref=\"in\" />\n");
+  EXPECT_NE(text.find("        <receive idref=\"in\" />\n      </transition>\n      <transition id=\"u\" />\n"),
+            std::string::npos);
+  EXPECT_TRUE(wellFormedXml(text));
+}
+
+TEST(PnmlWriter, ArcWeights) {
+  struct Row {
+    unsigned weight;
+    const char* text;
+  };
+  const Row rows[] = {
+      {1, "      <arc id=\"arcId1\" source=\"p\" target=\"t\" />\n"},
+      // Weight 0 is written out, so that it reads back as 0 rather than as 1.
+      {0, "      <arc id=\"arcId1\" source=\"p\" target=\"t\">\n        <inscription>\n"
+          "          <text>0</text>\n        </inscription>\n      </arc>\n"},
+      {7, "      <arc id=\"arcId1\" source=\"p\" target=\"t\">\n        <inscription>\n"
+          "          <text>7</text>\n        </inscription>\n      </arc>\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.weight);
+    PetriNet net;
+    net.createArc(net.createPlace("p"), net.createTransition("t"), row.weight);
+    const std::string text = pnmlText(net);
+    EXPECT_NE(text.find(std::string("\n") + row.text + "    </net>\n"), std::string::npos) << text;
+    EXPECT_TRUE(wellFormedXml(text));
+  }
+}
+
+TEST(PnmlWriter, ArcNumbersGoOnForTheSameNetAndRestartForAnother) {
+  PetriNet net;
+  Place& p = net.createPlace("p");
+  Transition& t = net.createTransition("t");
+  net.createArc(p, t);
+  net.createArc(t, p);
+  PetriNet other;
+  other.createArc(other.createPlace("q"), other.createTransition("u"));
+
+  const std::string first = pnmlText(net);
+  std::ostringstream stream;
+  stream << io::pnml;
+  io::operator<<(stream, net);
+  const std::string second = stream.str();
+  io::operator<<(stream, other);
+  const std::string third = stream.str().substr(second.size());
+
+  EXPECT_NE(first.find("arcId2\""), std::string::npos);
+  EXPECT_NE(second.find("<arc id=\"arcId3\" source=\"p\" target=\"t\" />"), std::string::npos) << second;
+  EXPECT_NE(second.find("<arc id=\"arcId4\" source=\"t\" target=\"p\" />"), std::string::npos) << second;
+  EXPECT_NE(third.find("<arc id=\"arcId1\" source=\"q\" target=\"u\" />"), std::string::npos) << third;
+  EXPECT_TRUE(wellFormedXml(second));
+  EXPECT_TRUE(wellFormedXml(third));
+}
+
+TEST(PnmlWriter, TwoFinalMarkings) {
+  PetriNet net;
+  net.createPlace("p");
+  addFinalMarking(net, {{"p", 1}});
+  addFinalMarking(net, {{"p", 2}});
+  std::ostringstream stream;
+  stream << io::pnml;
+  io::operator<<(stream, net);
+  const std::string text = stream.str();
+  const std::string one = "        <place idref=\"p\">\n          <text>1</text>\n       </place>\n";
+  const std::string two = "        <place idref=\"p\">\n          <text>2</text>\n       </place>\n";
+  const std::string separator = "      </marking>\n      <marking>\n";
+  const std::string markings = between(text, "      <marking>\n", "      </marking>\n    </finalmarkings>");
+  EXPECT_TRUE(markings == "      <marking>\n" + one + separator + two + "      </marking>\n    </finalmarkings>" ||
+              markings == "      <marking>\n" + two + separator + one + "      </marking>\n    </finalmarkings>")
+      << markings;
+  // The disjunction leaves its separator as the stream's delimiter.
+  EXPECT_EQ(io::util::StreamMetaData<io::util::Delim>::data(stream).delim, separator);
+  EXPECT_EQ(io::util::StreamMetaData<io::util::Format>::data(stream), io::util::PNML);
+  EXPECT_TRUE(wellFormedXml(text));
+}
+
+std::string formulaInPnml(const formula::Formula& formula) {
+  std::ostringstream stream;
+  stream << io::pnml;
+  io::util::operator<<(stream, formula);
+  return stream.str();
+}
+
+TEST(PnmlWriter, OtherPropositionsArePlainText) {
+  PetriNet net;
+  const Place& p = net.createPlace("p");
+  EXPECT_EQ(formulaInPnml(formula::FormulaNotEqual(p, 1, nullptr)), "p # 1");
+  EXPECT_EQ(formulaInPnml(formula::FormulaGreater(p, 2, nullptr)), "p > 2");
+  EXPECT_EQ(formulaInPnml(formula::FormulaGreaterEqual(p, 3, nullptr)), "p >= 3");
+  EXPECT_EQ(formulaInPnml(formula::FormulaLess(p, 4, nullptr)), "p < 4");
+  EXPECT_EQ(formulaInPnml(formula::FormulaLessEqual(p, 5, nullptr)), "p <= 5");
+  EXPECT_EQ(formulaInPnml(formula::Negation(formula::FormulaGreater(p, 0, nullptr))), "NOT (p > 0)");
+  EXPECT_EQ(formulaInPnml(formula::FormulaFalse()), "");
+  EXPECT_EQ(formulaInPnml(formula::FormulaTrue()), "");
+}
+
+TEST(PnmlWriter, FormulasWithoutChildrenAreNotImplemented) {
+  const std::set<const formula::Formula*> none;
+  struct Row {
+    const formula::Formula* formula;
+    const char* message;
+  };
+  const formula::Conjunction conjunction;
+  const formula::Disjunction disjunction;
+  const formula::Negation emptyNegation(none, nullptr);
+  const Row rows[] = {
+      {&conjunction, "don't know how to print an empty conjunction"},
+      {&disjunction, "don't know how to print an empty disjunction"},
+      {&emptyNegation, "don't know how to print a negation of nothing"},
+  };
+  for (const Row& row : rows) {
+    try {
+      formulaInPnml(*row.formula);
+      ADD_FAILURE() << "no error: " << row.message;
+    } catch (const exception::NotImplementedError& error) {
+      std::ostringstream text;
+      io::operator<<(text, static_cast<const exception::Error&>(error));
+      EXPECT_EQ(text.str(), row.message);
+    }
+  }
+}
+
+TEST(PnmlWriter, MetaTextsKeepTheHeaderCommentWellFormed) {
+  PetriNet net;
+  net.createPlace("p");
+  std::ostringstream stream;
+  stream << io::pnml << io::meta(io::INVOCATION, "tool --reduce ---x -") << io::meta(io::CREATOR, "maker-2")
+         << io::meta(io::INPUTFILENAME, "in--put.pnml");
+  io::operator<<(stream, net);
+  const std::string text = stream.str();
+  EXPECT_EQ(between(text, "<!--\n", "-->\n"), R"(<!--
+  generator:   maker-2
+  input file:  in- -put.pnml
+  invocation:  tool - -reduce - - -x -
+  net size:    |P|= 1  |P_in|= 0  |P_out|= 0  |T|= 0  |F|= 0
+-->
+)");
+  // The net's name keeps the input file as it is.
+  EXPECT_NE(text.find("    <net id=\"n1\" type=\"PTNet\">\n    <name>\n      <text>in--put.pnml</text>\n    </name>\n"),
+            std::string::npos);
+  EXPECT_TRUE(wellFormedXml(text));
+}
+
+TEST(PnmlWriter, NamesAreWrittenAsTheyAre) {
+  PetriNet net;
+  net.createPlace("a\"b<c");
+  const std::string text = pnmlText(net);
+  EXPECT_NE(text.find("      <place id=\"a\"b<c\" />\n"), std::string::npos);
+  if (vondrel::testing::xmllintAvailable()) {
+    EXPECT_FALSE(wellFormedXml(text));
+  }
+}
+
+TEST(PnmlWriter, ElementsThroughTheDispatch) {
+  PetriNet net;
+  Place& p = net.createPlace("p", 3);
+  Label& out = net.createOutputLabel("o");
+  std::ostringstream stream;
+  stream << io::pnml;
+  io::util::operator<<(stream, static_cast<const Node&>(p));
+  io::util::operator<<(stream, out);
+  EXPECT_EQ(stream.str(), "      <place id=\"p\">\n        <initialMarking>\n          <text>3</text>\n"
+                          "        </initialMarking>\n      </place>\n        <output id=\"o\" />");
+}
+
+} // namespace
