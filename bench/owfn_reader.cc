@@ -142,7 +142,7 @@ void ScanRingNet(benchmark::State& state) {
     BisonParser::semantic_type value;
     BisonParser::location_type location;
     int64_t count = 0;
-    for (int token; (token = parser::owfn::yy::yylex(&value, &location, reader)) > 0; ++count) {
+    for (int token; (token = parser::yylex(&value, &location, reader)) > 0; ++count) {
       if (token == BisonParser::token::IDENT) {
         std::free(value.yt_str);
       }

@@ -9,17 +9,6 @@ namespace vondrel {
 namespace parser {
 namespace owfn {
 
-namespace yy {
-
-Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
-
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
-  reader.lexer_.yylval = value;
-  return reader.lexer_.yylex();
-}
-
-} // namespace yy
-
 Parser::Parser()
     : AbstractParser(*this), transition(nullptr), place(nullptr), currentPort(net_.getInterface().getPort("")),
       label(nullptr), labelType(Label::INPUT), capacity(0), inInitialMarking(false), consuming(false),

@@ -4,17 +4,6 @@ namespace vondrel {
 namespace parser {
 namespace pn {
 
-namespace yy {
-
-Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
-
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
-  reader.lexer_.yylval = value;
-  return reader.lexer_.yylex();
-}
-
-} // namespace yy
-
 Parser::Parser() : AbstractParser(*this), markingPhase(false), arcPhase(false) {}
 
 Parser::~Parser() = default;

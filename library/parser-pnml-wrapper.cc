@@ -12,13 +12,6 @@ namespace pnml {
 
 namespace yy {
 
-Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
-
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
-  reader.lexer_.yylval = value;
-  return reader.lexer_.yylex();
-}
-
 namespace {
 bool isWhiteSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

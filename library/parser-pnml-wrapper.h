@@ -39,7 +39,7 @@ namespace yy {
 /// The pnml scanner; its rule actions are the body of yylex.
 class Lexer : public AbstractLexer<Parser, BisonParser::semantic_type, PnmlFlexLexer> {
 public:
-  explicit Lexer(Parser& reader);
+  using AbstractLexer::AbstractLexer;
 
   /// The number of the next token, -1 at the end of the input; stores the token's text.
   int yylex() override;
@@ -48,9 +48,6 @@ public:
   /// space and "<", up to the next white space.
   static char* word(const char* text);
 };
-
-/// The next token for the parser: stores the value pointer in the reader's scanner and asks it.
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type* location, Parser& reader);
 
 } // namespace yy
 

@@ -6,17 +6,6 @@ namespace vondrel {
 namespace parser {
 namespace sa {
 
-namespace yy {
-
-Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
-
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
-  reader.lexer_.yylval = value;
-  return reader.lexer_.yylex();
-}
-
-} // namespace yy
-
 Parser::Parser()
     : AbstractParser(*this), currentState_(nullptr), finalFlag_(false), initialFlag_(false),
       successorType_(Edge::TAU) {}

@@ -6,17 +6,6 @@ namespace vondrel {
 namespace parser {
 namespace woflan {
 
-namespace yy {
-
-Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
-
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
-  reader.lexer_.yylval = value;
-  return reader.lexer_.yylex();
-}
-
-} // namespace yy
-
 Parser::Parser()
     : AbstractParser(*this), transition(nullptr), unnamedTransition(false), inPreset(true) {}
 

@@ -6,17 +6,6 @@ namespace vondrel {
 namespace parser {
 namespace zorva {
 
-namespace yy {
-
-Lexer::Lexer(Parser& reader) : AbstractLexer(reader) {}
-
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type*, Parser& reader) {
-  reader.lexer_.yylval = value;
-  return reader.lexer_.yylex();
-}
-
-} // namespace yy
-
 Parser::Parser() : AbstractParser(*this), transition(nullptr), place(nullptr), consuming(false), capacity(0) {}
 
 Parser::~Parser() = default;

@@ -34,14 +34,11 @@ namespace yy {
 /// The zorva scanner; its rule actions are the body of yylex.
 class Lexer : public AbstractLexer<Parser, BisonParser::semantic_type, ZorvaFlexLexer> {
 public:
-  explicit Lexer(Parser& reader);
+  using AbstractLexer::AbstractLexer;
 
   /// The number of the next token, 0 at the end of the input; stores the token's value.
   int yylex() override;
 };
-
-/// The next token for the parser: stores the value pointer in the reader's scanner and asks it.
-int yylex(BisonParser::semantic_type* value, BisonParser::location_type* location, Parser& reader);
 
 } // namespace yy
 

@@ -144,10 +144,10 @@ public:
     error(*reader_.is_, this->lineno(), this->YYText(), message);
   }
 
-protected:
   /// Constructs the generated scanner with no input and no output stream.
   explicit AbstractLexer(Parser& reader) : FlexLexerT(nullptr, nullptr), reader_(reader), yylval(nullptr) {}
 
+protected:
   /// Reads a block from the reader object's stream itself, so that the stream's end-of-file and
   /// fail states show what was consumed: 0 at the end of the stream or after a failure, -1 when
   /// the read leaves the stream bad.
@@ -163,6 +163,14 @@ protected:
     return static_cast<int>(in.gcount());
   }
 };
+
+/// The next token for a format's generated parser, which calls it by this name: tells the
+/// reader object's scanner where to store the token's value and asks it for the token.
+template <typename SemanticType, typename Location, typename Reader>
+int yylex(SemanticType* value, Location*, Reader& reader) {
+  reader.lexer_.yylval = value;
+  return reader.lexer_.yylex();
+}
 
 } // namespace parser
 } // namespace vondrel

@@ -25,7 +25,7 @@ std::vector<std::string> tokens(const std::string& text) {
     BisonParser::semantic_type value;
     value.str = nullptr;
     BisonParser::location_type location;
-    const int token = parser::pnml::yy::yylex(&value, &location, reader);
+    const int token = parser::yylex(&value, &location, reader);
     if (token <= 0) {
       return result;
     }
