@@ -868,6 +868,7 @@ PetriNet Automaton::toStateMachine() const {
 
   // The final markings: one disjunction over (place == 1) for the places of the final states,
   // built at once rather than by extending and copying the disjunction state by state.
+  net.reserveNodeNames(states_.size() + edges_.size());
   std::unordered_map<const State*, Place*> places;
   places.reserve(states_.size());
   std::vector<std::unique_ptr<formula::FormulaEqual>> finals;

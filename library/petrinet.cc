@@ -58,8 +58,8 @@ void ComponentObserver::updateTransitions(Transition& transition) {
   try {
     fileNew(net_.nodes_, &transition);
     initializeNodeNameHistory(transition);
+    // A new transition carries no labels yet, so it is not synchronized.
     fileNew(net_.transitions_, &transition);
-    updateTransitionLabels(transition);
   } catch (...) {
     forgetNode(transition);
     throw;
@@ -350,6 +350,8 @@ void PetriNet::forgetName(const std::string& name) {
     }
   }
 }
+
+void PetriNet::reserveNodeNames(std::size_t count) { nodesByName_.reserve(nodesByName_.size() + count); }
 
 Node* PetriNet::findNode(const std::string& name) const {
   auto entry = nodesByName_.find(name);

@@ -160,6 +160,7 @@ class PetriNet {
   friend class util::ComponentObserver;
   friend struct io::util::NetAccess;
   friend std::istream& io::operator>>(std::istream& stream, PetriNet& net);
+  friend class Automaton;
 
 public:
   class ReductionCache;
@@ -382,6 +383,9 @@ private:
   /// net into this empty net, pointing them to this net; the other net is left empty.
   void takeContentOf(PetriNet& net);
   void forgetName(const std::string& name);
+  /// Makes room in the name index for that many more nodes, for a caller that knows how many
+  /// it is about to create.
+  void reserveNodeNames(std::size_t count);
   void copyFrom(const PetriNet& net);
 
   util::ComponentObserver observer_;
