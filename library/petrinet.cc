@@ -68,7 +68,7 @@ void ComponentObserver::updateTransitions(Transition& transition) {
 
 void ComponentObserver::updateTransitionLabels(Transition& transition) {
   if (transition.isSynchronized()) {
-    net_.synchronizedTransitions_.insert(&transition);
+    fileNew(net_.synchronizedTransitions_, &transition);
   } else {
     net_.synchronizedTransitions_.erase(&transition);
   }
@@ -111,9 +111,11 @@ void ComponentObserver::updateArcCreated(Arc& arc) {
   Node& target = *arc.target_;
   try {
     fileNew(net_.arcs_, &arc);
-    target.preset_.insert(&source);
+    // A net built in order mostly links its newest node, which also lies at the end of the other
+    // node's neighbours.
+    fileNew(target.preset_, &source);
     fileNew(target.presetArcs_, &arc);
-    source.postset_.insert(&target);
+    fileNew(source.postset_, &target);
     fileNew(source.postsetArcs_, &arc);
   } catch (...) {
     net_.arcs_.erase(&arc);
