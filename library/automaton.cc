@@ -866,9 +866,11 @@ PetriNet Automaton::toStateMachine() const {
     file(interface.addSynchronousLabel(name, ""));
   }
 
+  // A place per state and a transition per edge: the name index grows once, not step by step.
+  net.reserveNodeNames(states_.size() + edges_.size());
+
   // The final markings: one disjunction over (place == 1) for the places of the final states,
   // built at once rather than by extending and copying the disjunction state by state.
-  net.reserveNodeNames(states_.size() + edges_.size());
   std::unordered_map<const State*, Place*> places;
   places.reserve(states_.size());
   std::vector<std::unique_ptr<formula::FormulaEqual>> finals;

@@ -16,9 +16,9 @@ std::string PetriNet::pathToGenet_;
 namespace util {
 
 namespace {
-/// Files a new node or arc in one of the net's sets. New objects mostly lie above all earlier
-/// ones in memory, so the end of the set is offered as the place: then no search down the tree
-/// is needed, and otherwise the set searches as usual.
+/// Files a node or arc in one of the net's or a node's sets. New objects mostly lie above all
+/// earlier ones in memory, so the end of the set is offered as the place: then no search down the
+/// tree is needed, and otherwise the set searches as usual.
 template <typename Set, typename Element> void fileNew(Set& set, Element* element) { set.insert(set.end(), element); }
 } // namespace
 
@@ -58,8 +58,8 @@ void ComponentObserver::updateTransitions(Transition& transition) {
   try {
     fileNew(net_.nodes_, &transition);
     initializeNodeNameHistory(transition);
-    // A new transition carries no labels yet, so it is not synchronized.
     fileNew(net_.transitions_, &transition);
+    // Not filed as synchronized: a new transition carries no labels yet.
   } catch (...) {
     forgetNode(transition);
     throw;
