@@ -866,6 +866,9 @@ PetriNet Automaton::toStateMachine() const {
     file(interface.addSynchronousLabel(name, ""));
   }
 
+  // A place per state and a transition per edge: the name index grows once, not step by step.
+  net.reserveNodeNames(states_.size() + edges_.size());
+
   // The final markings: one disjunction over (place == 1) for the places of the final states,
   // built at once rather than by extending and copying the disjunction state by state.
   std::unordered_map<const State*, Place*> places;

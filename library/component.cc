@@ -1,5 +1,7 @@
 #include "component.h"
 
+#include <iterator>
+
 #include "petrinet.h"
 #include "port.h"
 
@@ -8,12 +10,12 @@ namespace vondrel {
 // Node
 
 Node::Node(PetriNet& net, util::ComponentObserver& observer, const std::string& name)
-    : net_(&net), observer_(&observer), history_{name} {}
+    : net_(&net), observer_(&observer), name_(name) {}
 
 Node::Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, const std::string& prefix)
-    : net_(&net), observer_(&observer), history_(other.history_) {
+    : net_(&net), observer_(&observer), name_(prefix + other.name_), formerNames_(other.formerNames_) {
   if (!prefix.empty()) {
-    for (std::string& name : history_) {
+    for (std::string& name : formerNames_) {
       name.insert(0, prefix);
     }
   }
@@ -26,29 +28,37 @@ const std::set<Node*>& Node::getPreset() const { return preset_; }
 const std::set<Node*>& Node::getPostset() const { return postset_; }
 const std::set<Arc*>& Node::getPresetArcs() const { return presetArcs_; }
 const std::set<Arc*>& Node::getPostsetArcs() const { return postsetArcs_; }
-std::string Node::getName() const { return history_.front(); }
-std::deque<std::string> Node::getNameHistory() const { return {history_.begin(), history_.end()}; }
+std::string Node::getName() const { return name_; }
+
+std::deque<std::string> Node::getNameHistory() const {
+  std::deque<std::string> history(formerNames_.begin(), formerNames_.end());
+  history.push_front(name_);
+  return history;
+}
 
 void Node::setName(const std::string& name) {
-  const std::string oldName = history_.front();
-  history_.insert(history_.begin(), name);
-  observer_->updateNodeName(*this, oldName);
+  // Copied first: the argument may be this node's own current name.
+  std::string newName = name;
+  formerNames_.insert(formerNames_.begin(), name_);
+  name_.swap(newName);
+  observer_->updateNodeName(*this, formerNames_.front());
 }
 
 void Node::mergeNameHistory(const Node& other) {
-  const std::string oldName = history_.front();
-  if (&other == this) {
-    const std::vector<std::string> own = history_;
-    history_.insert(history_.end(), own.begin(), own.end());
-  } else {
-    history_.insert(history_.end(), other.history_.begin(), other.history_.end());
-  }
-  observer_->updateNodeName(*this, oldName);
+  // Built apart first, so that a node may merge its own history.
+  std::vector<std::string> appended;
+  appended.reserve(1 + other.formerNames_.size());
+  appended.push_back(other.name_);
+  appended.insert(appended.end(), other.formerNames_.begin(), other.formerNames_.end());
+  formerNames_.insert(formerNames_.end(), std::make_move_iterator(appended.begin()),
+                      std::make_move_iterator(appended.end()));
+  observer_->updateNodeName(*this, name_);
 }
 
 void Node::prefixNameHistory(const std::string& prefix) {
-  const std::string oldName = history_.front();
-  for (std::string& name : history_) {
+  const std::string oldName = name_;
+  name_.insert(0, prefix);
+  for (std::string& name : formerNames_) {
     name.insert(0, prefix);
   }
   observer_->updateNodeName(*this, oldName);
@@ -184,7 +194,10 @@ void Transition::carry(Label& label, unsigned multiplicity) {
 void Transition::addLabel(Label& label, unsigned multiplicity) {
   carry(label, multiplicity);
   updateType(label);
-  observer_->updateTransitionLabels(*this);
+  // Only a synchronous label can make the transition synchronized.
+  if (label.getType() == Label::SYNCHRONOUS) {
+    observer_->updateTransitionLabels(*this);
+  }
 }
 
 void Transition::removeLabel(const Label& label) {
@@ -316,17 +329,17 @@ unsigned Arc::getWeight() const { return weight_; }
 void Arc::setWeight(unsigned weight) { weight_ = weight; }
 
 Place* Arc::getPlace() const {
-  if (auto* place = dynamic_cast<Place*>(source_)) {
+  if (Place* place = source_->asPlace()) {
     return place;
   }
-  return dynamic_cast<Place*>(target_);
+  return target_->asPlace();
 }
 
 Transition* Arc::getTransition() const {
-  if (auto* transition = dynamic_cast<Transition*>(source_)) {
+  if (Transition* transition = source_->asTransition()) {
     return transition;
   }
-  return dynamic_cast<Transition*>(target_);
+  return target_->asTransition();
 }
 
 void Arc::merge(Arc& other) { weight_ += other.weight_; }

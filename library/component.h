@@ -10,6 +10,8 @@ namespace vondrel {
 
 class PetriNet;
 class Arc;
+class Place;
+class Transition;
 class Label;
 
 namespace util {
@@ -20,6 +22,7 @@ class ComponentObserver;
 class Node {
   friend class util::ComponentObserver;
   friend class PetriNet;
+  friend class Arc;
 
 public:
   virtual ~Node();
@@ -50,18 +53,24 @@ public:
   void merge(Node& other, bool addWeights);
 
   /// The current name without a copy (for sorting and indexing).
-  const std::string& currentName() const { return history_.front(); }
+  const std::string& currentName() const { return name_; }
 
 protected:
   Node(PetriNet& net, util::ComponentObserver& observer, const std::string& name);
   Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, const std::string& prefix);
 
+  /// The node as a place or transition, or null: what a dynamic_cast gives, without its search
+  /// through the type information (every new arc asks which end is the transition).
+  virtual Place* asPlace() { return nullptr; }
+  virtual Transition* asTransition() { return nullptr; }
+
   // Pointers rather than references, so that a net can hand its nodes over to another net.
   PetriNet* net_;
   util::ComponentObserver* observer_;
-  /// The name history, the current name first. A vector, not a deque: most nodes keep one name,
-  /// and a deque would allocate a large block for it.
-  std::vector<std::string> history_;
+  /// The name history: the current name, then the former names, the latest first. Most nodes
+  /// keep one name, so it is held apart and the vector allocates nothing for them.
+  std::string name_;
+  std::vector<std::string> formerNames_;
   std::set<Node*> preset_;
   std::set<Arc*> presetArcs_;
   std::set<Node*> postset_;
@@ -86,6 +95,9 @@ public:
 
   /// Joins the other place into this one (flags, larger capacity and tokens, arcs).
   void merge(Place& other, bool addWeights);
+
+protected:
+  Place* asPlace() override { return this; }
 
 private:
   unsigned tokens_;
@@ -135,6 +147,9 @@ public:
 
   /// Joins the other transition into this one (labels, arcs with added weights).
   void merge(Transition& other);
+
+protected:
+  Transition* asTransition() override { return this; }
 
 private:
   std::set<Label*> getLabelsOfType(int type) const;

@@ -1,6 +1,7 @@
 #include "condition.h"
 
 #include <memory>
+#include <vector>
 
 #include "marking.h"
 #include "petrinet.h"
@@ -104,8 +105,20 @@ void Condition::conjunct(const Condition& other, const std::map<const Place*, co
 }
 
 void Condition::allOtherPlacesEmpty(PetriNet& net) {
-  const std::set<const Place*> netPlaces(net.getPlaces().begin(), net.getPlaces().end());
-  const std::set<const Place*> unmentioned = util::setDifference(netPlaces, formula_->getPlaces());
+  // Both sets are in pointer order, so one walk over the net's places finds the unmentioned ones
+  // in that order, without copying the net's places into a set first.
+  const std::set<const Place*> mentioned = formula_->getPlaces();
+  std::vector<const Place*> unmentioned;
+  unmentioned.reserve(net.getPlaces().size());
+  auto next = mentioned.begin();
+  for (const Place* place : net.getPlaces()) {
+    while (next != mentioned.end() && std::less<const Place*>()(*next, place)) {
+      ++next;
+    }
+    if (next == mentioned.end() || *next != place) {
+      unmentioned.push_back(place);
+    }
+  }
   if (unmentioned.empty()) {
     return;
   }

@@ -365,7 +365,8 @@ Operator::~Operator() { deleteChildren(); }
 void Operator::adopt(const Formula* child) {
   std::unique_ptr<const Formula> guard(child);
   index_.reset();
-  children_.insert(child);
+  // A child is mostly made just before it is adopted, so it lies above the earlier children.
+  children_.insert(children_.end(), child);
   guard.release();
 }
 

@@ -16,11 +16,105 @@ std::string PetriNet::pathToGenet_;
 namespace util {
 
 namespace {
-/// Files a new node or arc in one of the net's sets. New objects mostly lie above all earlier
-/// ones in memory, so the end of the set is offered as the place: then no search down the tree
-/// is needed, and otherwise the set searches as usual.
+/// Files a node or arc in one of the net's or a node's sets. New objects mostly lie above all
+/// earlier ones in memory, so the end of the set is offered as the place: then no search down the
+/// tree is needed, and otherwise the set searches as usual.
 template <typename Set, typename Element> void fileNew(Set& set, Element* element) { set.insert(set.end(), element); }
 } // namespace
+
+namespace {
+std::size_t hashOf(const std::string& name) { return std::hash<std::string>()(name); }
+} // namespace
+
+Node* NameIndex::find(const std::string& name) const {
+  if (count_ == 0) {
+    return nullptr;
+  }
+  const std::size_t hash = hashOf(name);
+  for (std::size_t slot = home(hash); slots_[slot].node != nullptr; slot = next(slot)) {
+    if (slots_[slot].hash == hash && slots_[slot].node->currentName() == name) {
+      return slots_[slot].node;
+    }
+  }
+  return nullptr;
+}
+
+void NameIndex::file(Node& node) {
+  // At most three quarters of the slots are taken, so every probe ends at an empty slot.
+  if (4 * (count_ + 1) > 3 * slots_.size()) {
+    rehash(std::max<std::size_t>(16, 2 * slots_.size()));
+  }
+  const std::size_t hash = hashOf(node.currentName());
+  std::size_t slot = home(hash);
+  for (; slots_[slot].node != nullptr; slot = next(slot)) {
+    if (slots_[slot].hash == hash && slots_[slot].node->currentName() == node.currentName()) {
+      slots_[slot].node = &node;
+      return;
+    }
+  }
+  slots_[slot] = Slot{&node, hash};
+  ++count_;
+}
+
+bool NameIndex::remove(const std::string& name, const Node& node) {
+  if (count_ == 0) {
+    return false;
+  }
+  std::size_t gap = home(hashOf(name));
+  while (slots_[gap].node != &node) {
+    if (slots_[gap].node == nullptr) {
+      return false;
+    }
+    gap = next(gap);
+  }
+  // The later nodes of the run move back into the gap where their probe passes it, so that no
+  // probe meets an empty slot before its node.
+  for (std::size_t slot = next(gap); slots_[slot].node != nullptr; slot = next(slot)) {
+    const std::size_t wanted = home(slots_[slot].hash);
+    const bool passesGap = gap <= slot ? (wanted <= gap || wanted > slot) : (wanted <= gap && wanted > slot);
+    if (passesGap) {
+      slots_[gap] = slots_[slot];
+      gap = slot;
+    }
+  }
+  slots_[gap] = Slot{nullptr, 0};
+  --count_;
+  return true;
+}
+
+void NameIndex::reserve(std::size_t count) {
+  std::size_t capacity = std::max<std::size_t>(16, slots_.size());
+  while (3 * capacity < 4 * count) {
+    capacity *= 2;
+  }
+  if (capacity > slots_.size()) {
+    rehash(capacity);
+  }
+}
+
+void NameIndex::rehash(std::size_t capacity) {
+  std::vector<Slot> old(capacity, Slot{nullptr, 0});
+  old.swap(slots_);
+  for (const Slot& entry : old) {
+    if (entry.node != nullptr) {
+      std::size_t slot = home(entry.hash);
+      while (slots_[slot].node != nullptr) {
+        slot = next(slot);
+      }
+      slots_[slot] = entry;
+    }
+  }
+}
+
+void NameIndex::clear() {
+  slots_.clear();
+  count_ = 0;
+}
+
+void NameIndex::swap(NameIndex& other) noexcept {
+  slots_.swap(other.slots_);
+  std::swap(count_, other.count_);
+}
 
 ComponentObserver::ComponentObserver(PetriNet& net) : net_(net) {}
 
@@ -37,10 +131,7 @@ void ComponentObserver::forgetNode(Node& node) {
     net_.transitions_.erase(transition);
     net_.synchronizedTransitions_.erase(transition);
   }
-  auto entry = net_.nodesByName_.find(node.currentName());
-  if (entry != net_.nodesByName_.end() && entry->second == &node) {
-    net_.nodesByName_.erase(entry);
-  }
+  net_.nodesByName_.remove(node.currentName(), node);
 }
 
 void ComponentObserver::updatePlaces(Place& place) {
@@ -59,7 +150,7 @@ void ComponentObserver::updateTransitions(Transition& transition) {
     fileNew(net_.nodes_, &transition);
     initializeNodeNameHistory(transition);
     fileNew(net_.transitions_, &transition);
-    updateTransitionLabels(transition);
+    // Not filed as synchronized: a new transition carries no labels yet.
   } catch (...) {
     forgetNode(transition);
     throw;
@@ -68,7 +159,7 @@ void ComponentObserver::updateTransitions(Transition& transition) {
 
 void ComponentObserver::updateTransitionLabels(Transition& transition) {
   if (transition.isSynchronized()) {
-    net_.synchronizedTransitions_.insert(&transition);
+    fileNew(net_.synchronizedTransitions_, &transition);
   } else {
     net_.synchronizedTransitions_.erase(&transition);
   }
@@ -80,7 +171,7 @@ void ComponentObserver::updateNodes(Node& node) {
 }
 
 void ComponentObserver::initializeNodeNameHistory(Node& node) {
-  net_.nodesByName_[node.currentName()] = &node;
+  net_.nodesByName_.file(node);
 }
 
 void ComponentObserver::updateNodeNameHistory(Node& node, const std::deque<std::string>& oldHistory) {
@@ -90,9 +181,7 @@ void ComponentObserver::updateNodeNameHistory(Node& node, const std::deque<std::
 void ComponentObserver::updateNodeName(Node& node, const std::string& oldName) {
   // Only the entry that still designates this node goes: another node may have been filed under
   // the old name since, and it must stay findable.
-  auto entry = net_.nodesByName_.find(oldName);
-  if (entry != net_.nodesByName_.end() && entry->second == &node) {
-    net_.nodesByName_.erase(entry);
+  if (net_.nodesByName_.remove(oldName, node)) {
     net_.forgetName(oldName);
   }
   initializeNodeNameHistory(node);
@@ -111,9 +200,11 @@ void ComponentObserver::updateArcCreated(Arc& arc) {
   Node& target = *arc.target_;
   try {
     fileNew(net_.arcs_, &arc);
-    target.preset_.insert(&source);
+    // A net built in order mostly links its newest node, which also lies at the end of the other
+    // node's neighbours.
+    fileNew(target.preset_, &source);
     fileNew(target.presetArcs_, &arc);
-    source.postset_.insert(&target);
+    fileNew(source.postset_, &target);
     fileNew(source.postsetArcs_, &arc);
   } catch (...) {
     net_.arcs_.erase(&arc);
@@ -335,7 +426,7 @@ std::string PetriNet::getUniqueNodeName(const std::string& base) const {
   }
   int number = hint->second;
   std::string name = base + std::to_string(number);
-  while (nodesByName_.count(name) != 0) {
+  while (nodesByName_.find(name) != nullptr) {
     name = base + std::to_string(++number);
   }
   hint->second = number;
@@ -351,10 +442,9 @@ void PetriNet::forgetName(const std::string& name) {
   }
 }
 
-Node* PetriNet::findNode(const std::string& name) const {
-  auto entry = nodesByName_.find(name);
-  return entry == nodesByName_.end() ? nullptr : entry->second;
-}
+void PetriNet::reserveNodeNames(std::size_t count) { nodesByName_.reserve(nodesByName_.size() + count); }
+
+Node* PetriNet::findNode(const std::string& name) const { return nodesByName_.find(name); }
 
 Place* PetriNet::findPlace(const std::string& name) const { return dynamic_cast<Place*>(findNode(name)); }
 
@@ -362,7 +452,7 @@ Transition* PetriNet::findTransition(const std::string& name) const {
   return dynamic_cast<Transition*>(findNode(name));
 }
 
-bool PetriNet::containsNode(const std::string& name) const { return nodesByName_.count(name) != 0; }
+bool PetriNet::containsNode(const std::string& name) const { return nodesByName_.find(name) != nullptr; }
 
 // A living node belongs to the net that created it for its whole life, so its net tells.
 bool PetriNet::containsNode(const Node& node) const { return &node.getPetriNet() == this; }
@@ -415,9 +505,7 @@ void PetriNet::deleteNode(Node& node) {
   while (!node.getPostsetArcs().empty()) {
     deleteArc(**node.getPostsetArcs().begin());
   }
-  auto entry = nodesByName_.find(node.currentName());
-  if (entry != nodesByName_.end() && entry->second == &node) {
-    nodesByName_.erase(entry);
+  if (nodesByName_.remove(node.currentName(), node)) {
     forgetName(node.currentName());
   }
   nodes_.erase(&node);

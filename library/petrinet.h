@@ -24,6 +24,38 @@ class PetriNet;
 
 namespace util {
 
+/// The net's name index: the node of a name, the one filed last under it. A node is filed under
+/// its current name; its slot keeps that name's hash, so that it is found and taken out by that
+/// name also after a rename. One array with linear probing: filing a node allocates nothing but,
+/// now and then, a larger array.
+class NameIndex {
+public:
+  /// The node filed under the name, or null.
+  Node* find(const std::string& name) const;
+  /// Files the node under its current name, in place of a node filed under that name before.
+  void file(Node& node);
+  /// Takes the node out if it is filed under the name; returns whether it was.
+  bool remove(const std::string& name, const Node& node);
+  /// Makes room for that many nodes in all.
+  void reserve(std::size_t count);
+  std::size_t size() const { return count_; }
+  void clear();
+  void swap(NameIndex& other) noexcept;
+
+private:
+  struct Slot {
+    Node* node;
+    std::size_t hash;
+  };
+  std::size_t next(std::size_t slot) const { return (slot + 1) & (slots_.size() - 1); }
+  std::size_t home(std::size_t hash) const { return hash & (slots_.size() - 1); }
+  /// Moves every node into an array of the capacity, a power of two.
+  void rehash(std::size_t capacity);
+
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 /// The net's notification object: keeps its node sets, arc set, presets, postsets and name index
 /// current when nodes and arcs are created, renamed, rewired or removed.
 class ComponentObserver {
@@ -160,6 +192,7 @@ class PetriNet {
   friend class util::ComponentObserver;
   friend struct io::util::NetAccess;
   friend std::istream& io::operator>>(std::istream& stream, PetriNet& net);
+  friend class Automaton;
 
 public:
   class ReductionCache;
@@ -382,12 +415,15 @@ private:
   /// net into this empty net, pointing them to this net; the other net is left empty.
   void takeContentOf(PetriNet& net);
   void forgetName(const std::string& name);
+  /// Makes room in the name index for that many more nodes, for a caller that knows how many
+  /// it is about to create.
+  void reserveNodeNames(std::size_t count);
   void copyFrom(const PetriNet& net);
 
   util::ComponentObserver observer_;
   std::set<Node*> nodes_;
   /// The name index; hashed, since nothing walks it in name order.
-  std::unordered_map<std::string, Node*> nodesByName_;
+  util::NameIndex nodesByName_;
   std::set<Place*> places_;
   std::set<Transition*> transitions_;
   std::set<Transition*> synchronizedTransitions_;

@@ -32,7 +32,10 @@ void Label::addTransition(Transition& transition) {
 
 void Label::removeTransition(Transition& transition) { transition.removeLabel(*this); }
 
-void Label::addCarrier(Transition& transition) { transitions_.insert(&transition); }
+void Label::addCarrier(Transition& transition) {
+  // New transitions mostly lie above the earlier ones in memory: the end is offered as the place.
+  transitions_.insert(transitions_.end(), &transition);
+}
 void Label::removeCarrier(Transition& transition) { transitions_.erase(&transition); }
 
 void Label::mirror() {

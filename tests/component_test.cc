@@ -46,6 +46,30 @@ TEST(Node, NameHistories) {
   EXPECT_TRUE(netInvariantsHold(net));
 }
 
+TEST(Node, RenamedToItsOwnCurrentName) {
+  PetriNet net;
+  Place& node = net.createPlace("p", 0, 0);
+  node.setName(node.currentName());
+  EXPECT_EQ(node.getNameHistory(), (std::deque<std::string>{"p", "p"}));
+  EXPECT_EQ(net.findNode("p"), &node);
+  EXPECT_TRUE(netInvariantsHold(net));
+}
+
+TEST(Transition, SynchronizedSetFollowsTheLabels) {
+  PetriNet net;
+  Transition& t = net.createTransition("t");
+  Transition& u = net.createTransition("u");
+  Label& in = net.createInputLabel("in", "");
+  Label& sync = net.createSynchronizeLabel("s", "");
+  u.addLabel(in, 1);
+  t.addLabel(sync, 1);
+  t.addLabel(in, 1);
+  EXPECT_EQ(net.getSynchronizedTransitions(), std::set<Transition*>{&t});
+  t.removeLabel(sync);
+  EXPECT_TRUE(net.getSynchronizedTransitions().empty());
+  EXPECT_TRUE(netInvariantsHold(net));
+}
+
 TEST(Transition, TypeFollowsLabelsAtTheSpecifiedMoments) {
   PetriNet net;
   Transition& t = net.createTransition("t");

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "formula.h"
@@ -120,6 +122,39 @@ TEST(PetriNet, RenamingOntoNamesInUseKeepsEveryNodeFindable) {
   net.deletePlace(y);
   EXPECT_EQ(net.findNode("y"), &x);
   EXPECT_TRUE(netInvariantsHold(net));
+}
+
+// Thousands of nodes created, renamed and deleted in a scattered order: every name finds the node
+// filed last under it, also after the index grew and after removals in the middle of its runs.
+TEST(PetriNet, NameIndexFollowsManyRenamesAndDeletions) {
+  PetriNet net;
+  std::map<std::string, Node*> expected;
+  std::vector<Place*> places;
+  for (int i = 0; i < 3000; ++i) {
+    Place& place = net.createPlace("n" + std::to_string(i), 0, 0);
+    places.push_back(&place);
+    expected[place.getName()] = &place;
+  }
+  for (std::size_t i = 0; i < places.size(); i += 3) {
+    const std::string oldName = places[i]->getName();
+    places[i]->setName("m" + std::to_string(i * 7 % 1000));
+    expected.erase(oldName);
+    expected[places[i]->getName()] = places[i];
+  }
+  for (std::size_t i = 1; i < places.size(); i += 4) {
+    const auto entry = expected.find(places[i]->getName());
+    if (entry != expected.end() && entry->second == places[i]) {
+      expected.erase(entry);
+    }
+    net.deletePlace(*places[i]);
+  }
+  for (const auto& entry : expected) {
+    EXPECT_EQ(net.findNode(entry.first), entry.second) << entry.first;
+  }
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "n" + std::to_string(i);
+    EXPECT_EQ(net.containsNode(name), expected.count(name) != 0) << name;
+  }
 }
 
 TEST(PetriNet, FindArcSearchesOneDirection) {

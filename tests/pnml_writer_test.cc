@@ -208,8 +208,12 @@ TEST(PnmlWriter, ArcNumbersGoOnForTheSameNetAndRestartForAnother) {
   const std::string third = stream.str().substr(second.size());
 
   EXPECT_NE(first.find("arcId2\""), std::string::npos);
-  EXPECT_NE(second.find("<arc id=\"arcId3\" source=\"p\" target=\"t\" />"), std::string::npos) << second;
-  EXPECT_NE(second.find("<arc id=\"arcId4\" source=\"t\" target=\"p\" />"), std::string::npos) << second;
+  // The arcs are written in pointer order, which need not be the order of their creation.
+  for (const char* ends : {"source=\"p\" target=\"t\" />", "source=\"t\" target=\"p\" />"}) {
+    const bool asThird = second.find(std::string("<arc id=\"arcId3\" ") + ends) != std::string::npos;
+    const bool asFourth = second.find(std::string("<arc id=\"arcId4\" ") + ends) != std::string::npos;
+    EXPECT_TRUE(asThird != asFourth) << second;
+  }
   EXPECT_NE(third.find("<arc id=\"arcId1\" source=\"q\" target=\"u\" />"), std::string::npos) << third;
   EXPECT_TRUE(wellFormedXml(second));
   EXPECT_TRUE(wellFormedXml(third));
