@@ -329,17 +329,17 @@ unsigned Arc::getWeight() const { return weight_; }
 void Arc::setWeight(unsigned weight) { weight_ = weight; }
 
 Place* Arc::getPlace() const {
-  if (Place* place = source_->asPlace()) {
+  if (auto* place = dynamic_cast<Place*>(source_)) {
     return place;
   }
-  return target_->asPlace();
+  return dynamic_cast<Place*>(target_);
 }
 
 Transition* Arc::getTransition() const {
-  if (Transition* transition = source_->asTransition()) {
+  if (auto* transition = dynamic_cast<Transition*>(source_)) {
     return transition;
   }
-  return target_->asTransition();
+  return dynamic_cast<Transition*>(target_);
 }
 
 void Arc::merge(Arc& other) { weight_ += other.weight_; }

@@ -10,8 +10,6 @@ namespace vondrel {
 
 class PetriNet;
 class Arc;
-class Place;
-class Transition;
 class Label;
 
 namespace util {
@@ -22,7 +20,6 @@ class ComponentObserver;
 class Node {
   friend class util::ComponentObserver;
   friend class PetriNet;
-  friend class Arc;
 
 public:
   virtual ~Node();
@@ -59,11 +56,6 @@ protected:
   Node(PetriNet& net, util::ComponentObserver& observer, const std::string& name);
   Node(PetriNet& net, util::ComponentObserver& observer, const Node& other, const std::string& prefix);
 
-  /// The node as a place or transition, or null: what a dynamic_cast gives, without its search
-  /// through the type information (every new arc asks which end is the transition).
-  virtual Place* asPlace() { return nullptr; }
-  virtual Transition* asTransition() { return nullptr; }
-
   // Pointers rather than references, so that a net can hand its nodes over to another net.
   PetriNet* net_;
   util::ComponentObserver* observer_;
@@ -95,9 +87,6 @@ public:
 
   /// Joins the other place into this one (flags, larger capacity and tokens, arcs).
   void merge(Place& other, bool addWeights);
-
-protected:
-  Place* asPlace() override { return this; }
 
 private:
   unsigned tokens_;
@@ -147,9 +136,6 @@ public:
 
   /// Joins the other transition into this one (labels, arcs with added weights).
   void merge(Transition& other);
-
-protected:
-  Transition* asTransition() override { return this; }
 
 private:
   std::set<Label*> getLabelsOfType(int type) const;
