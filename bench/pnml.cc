@@ -12,9 +12,9 @@
 #include <ctime>
 #include <vector>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
+#include "counting_buffer.h"
 #include "marking.h"
 #include "myio.h"
 #include "petrinet.h"
@@ -160,33 +160,16 @@ PetriNet ringNet(int n) {
   return net;
 }
 
-/// Counts the bytes written and keeps none, as a file stream's buffer would pass them on: the
-/// writer is measured without the growth of an in-memory text.
-class CountingBuffer : public std::streambuf {
-public:
-  std::size_t count = 0;
-
-protected:
-  int overflow(int c) override {
-    ++count;
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char*, std::streamsize size) override {
-    count += static_cast<std::size_t>(size);
-    return size;
-  }
-};
-
 void BM_Write(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const PetriNet net = ringNet(n);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CountingBuffer buffer;
+    bench::CountingBuffer buffer;
     std::ostream out(&buffer);
     out << io::pnml;
     io::operator<<(out, net);
-    bytes = buffer.count;
+    bytes = buffer.count();
     benchmark::DoNotOptimize(bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));

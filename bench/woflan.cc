@@ -7,37 +7,16 @@
 
 #include <map>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "counting_buffer.h"
 #include "myio.h"
 #include "petrinet.h"
 
 using namespace vondrel;
 
 namespace {
-
-/// A stream buffer that counts and drops what it is given, so that only the writer is measured.
-class CountingBuffer : public std::streambuf {
-public:
-  std::size_t count() const { return count_; }
-
-protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-      ++count_;
-    }
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char*, std::streamsize n) override {
-    count_ += static_cast<std::size_t>(n);
-    return n;
-  }
-
-private:
-  std::size_t count_ = 0;
-};
 
 /// A ring of n/2 places and n/2 transitions: each transition takes from its place and from the
 /// next one and puts back on the place after, with weights 1 to 3 and tokens on every third place.
@@ -105,7 +84,7 @@ void WriteWoflan(benchmark::State& state) {
   buildRing(net, state.range(0));
   std::size_t bytes = 0;
   for (auto _ : state) {
-    CountingBuffer buffer;
+    bench::CountingBuffer buffer;
     std::ostream stream(&buffer);
     stream << io::woflan;
     io::operator<<(stream, net);

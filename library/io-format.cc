@@ -35,10 +35,27 @@ template <typename Number> void writeNumber(std::ostream& stream, Number number)
   stream.write(digits, end.ptr - digits);
 }
 
+/// The comparison text of a proposition, the same in every text form that writes one.
+const char* comparisonText(formula::Formula::Type type) {
+  switch (type) {
+  case formula::Formula::FORMULA_EQUAL:
+    return " = ";
+  case formula::Formula::FORMULA_NOT_EQUAL:
+    return " # ";
+  case formula::Formula::FORMULA_GREATER:
+    return " > ";
+  case formula::Formula::FORMULA_GREATER_EQUAL:
+    return " >= ";
+  case formula::Formula::FORMULA_LESS:
+    return " < ";
+  default:
+    return " <= ";
+  }
+}
+
 /// The proposition's place name, the comparison text and the number: "p >= 2".
-std::ostream& writeProposition(std::ostream& stream, const formula::Proposition& proposition,
-                               const char* comparison) {
-  stream << proposition.getPlace().currentName() << comparison;
+std::ostream& writeProposition(std::ostream& stream, const formula::Proposition& proposition) {
+  stream << proposition.getPlace().currentName() << comparisonText(proposition.getType());
   writeNumber(stream, proposition.getTokens());
   return stream;
 }
@@ -530,32 +547,32 @@ std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula) {
-  writeProposition(stream, formula, " = ");
+  writeProposition(stream, formula);
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
-  writeProposition(stream, formula, " # ");
+  writeProposition(stream, formula);
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
-  writeProposition(stream, formula, " > ");
+  writeProposition(stream, formula);
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
-  writeProposition(stream, formula, " >= ");
+  writeProposition(stream, formula);
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
-  writeProposition(stream, formula, " < ");
+  writeProposition(stream, formula);
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
-  writeProposition(stream, formula, " <= ");
+  writeProposition(stream, formula);
   return stream;
 }
 
@@ -653,27 +670,27 @@ std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula) {
-  return writeProposition(stream, formula, " = ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
-  return writeProposition(stream, formula, " # ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
-  return writeProposition(stream, formula, " > ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
-  return writeProposition(stream, formula, " >= ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
-  return writeProposition(stream, formula, " < ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
-  return writeProposition(stream, formula, " <= ");
+  return writeProposition(stream, formula);
 }
 
 } // namespace __zorva
@@ -1416,23 +1433,23 @@ std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
-  return writeProposition(stream, formula, " # ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
-  return writeProposition(stream, formula, " > ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
-  return writeProposition(stream, formula, " >= ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
-  return writeProposition(stream, formula, " < ");
+  return writeProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
-  return writeProposition(stream, formula, " <= ");
+  return writeProposition(stream, formula);
 }
 
 } // namespace __pnml

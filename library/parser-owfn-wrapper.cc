@@ -274,11 +274,7 @@ void Parser::synchronize() {
   transition->addLabel(*label, 1);
 }
 
-PetriNet parse(std::istream& is) {
-  Parser reader;
-  reader.read(is);
-  return reader.net_;
-}
+PetriNet parse(std::istream& is) { return parseNet<Parser>(is); }
 
 } // namespace owfn
 } // namespace parser

@@ -356,12 +356,7 @@ void Parser::addFinalMarking() {
   }
 }
 
-PetriNet parse(std::istream& is) {
-  Parser reader;
-  reader.read(is);
-  // The reader's net is handed over whole instead of copied node by node.
-  return std::move(reader.net_);
-}
+PetriNet parse(std::istream& is) { return parseNet<Parser>(is); }
 
 } // namespace pnml
 } // namespace parser

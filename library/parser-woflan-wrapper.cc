@@ -69,11 +69,7 @@ void Parser::addArc(const char* name) {
   }
 }
 
-PetriNet parse(std::istream& is) {
-  Parser reader;
-  reader.read(is);
-  return std::move(reader.net_);
-}
+PetriNet parse(std::istream& is) { return parseNet<Parser>(is); }
 
 } // namespace woflan
 } // namespace parser

@@ -118,14 +118,17 @@ protected:
   AbstractParser& operator=(const AbstractParser&) = delete;
 };
 
-/// Reads one net from the stream with a reader object of type Reader and assigns it to net, which
-/// is left as it was when an error ends the read. The same as assigning the result of the
-/// format's parse function, without the intermediate copy of the net.
-template <typename Reader> void readNet(std::istream& is, PetriNet& net) {
+/// Reads one net from the stream with a reader object of type Reader: the body of every net
+/// format's parse function. The reader's net is handed over whole instead of copied node by node.
+template <typename Reader> PetriNet parseNet(std::istream& is) {
   Reader reader;
   reader.read(is);
-  net = std::move(reader.net_);
+  return std::move(reader.net_);
 }
+
+/// Reads one net from the stream with a reader object of type Reader and assigns it to net, which
+/// is left as it was when an error ends the read.
+template <typename Reader> void readNet(std::istream& is, PetriNet& net) { net = parseNet<Reader>(is); }
 
 /// Base of every format's scanner, between the generated scanner class of the format and the
 /// format's own Lexer: it reads from the reader object's stream and reports scanner errors as

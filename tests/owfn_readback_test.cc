@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "exception.h"
+#include "fixtures.h"
 #include "formula.h"
 #include "invariants.h"
 #include "marking.h"
@@ -28,6 +28,8 @@
 using namespace vondrel;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
+
+using vondrel::testing::fixtureText;
 
 namespace {
 
@@ -52,14 +54,6 @@ bool readOwfn(const std::string& text, PetriNet& net) {
   }
   EXPECT_TRUE(netInvariantsHold(net));
   return true;
-}
-
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 bool hasDefaultLabelsBesidePorts(PetriNet& net) {
@@ -350,7 +344,7 @@ TEST(OwfnReadBack, FixturesThatOnceChangedMeaning) {
   for (const char* name : changedMeaningFixtures) {
     SCOPED_TRACE(name);
     PetriNet net;
-    ASSERT_TRUE(readOwfn(fileText(name), net));
+    ASSERT_TRUE(readOwfn(fixtureText(name), net));
     expectReadsBackTheSame(net);
   }
 }
@@ -405,7 +399,7 @@ std::vector<std::pair<std::string, PetriNet>> sampleNets() {
   files.insert(files.end(), std::begin(changedMeaningFixtures), std::end(changedMeaningFixtures));
   for (const std::string& file : files) {
     PetriNet net;
-    if (readOwfn(fileText(file), net)) {
+    if (readOwfn(fixtureText(file), net)) {
       samples.emplace_back(file, net);
     }
   }

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "invariants.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -23,6 +23,8 @@
 
 using namespace vondrel;
 using vondrel::testing::netInvariantsHold;
+
+using vondrel::testing::fixtureText;
 
 namespace {
 
@@ -85,14 +87,6 @@ void expectRoundTrip(const std::string& text) {
   EXPECT_EQ(vondrel::testing::netDump(read(second)), vondrel::testing::netDump(again));
 }
 
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string dinegen(int n, int k) {
   const std::string command = std::string(DINEGEN_PATH) + " " + std::to_string(n) + " " + std::to_string(k);
   std::FILE* pipe = popen(command.c_str(), "r");
@@ -111,7 +105,7 @@ std::string dinegen(int n, int k) {
 TEST(OwfnRoundTrip, Fixtures) {
   for (const char* name : {"owfn-interface-labels.owfn", "owfn-interface-ports.owfn", "owfn-typed-places.owfn"}) {
     SCOPED_TRACE(name);
-    expectRoundTrip(fileText(name));
+    expectRoundTrip(fixtureText(name));
   }
 }
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "exception.h"
+#include "fixtures.h"
 #include "invariants.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -20,6 +20,8 @@ using namespace vondrel;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
 
+using vondrel::testing::fixtureText;
+
 namespace {
 
 PetriNet read(const std::string& text) {
@@ -29,14 +31,6 @@ PetriNet read(const std::string& text) {
   io::operator>>(in, net);
   EXPECT_TRUE(netInvariantsHold(net));
   return net;
-}
-
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 /// A document with the given net content and final markings after it.
@@ -306,7 +300,7 @@ final AND(p_café==0, sink==1, source==0)
   };
   for (const FixtureCase& row : cases) {
     SCOPED_TRACE(row.file);
-    const std::string text = fileText(row.file);
+    const std::string text = fixtureText(row.file);
     EXPECT_TRUE(vondrel::testing::wellFormedXml(text));
     EXPECT_EQ(netDump(read(text)), row.dump);
   }

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "formula_text.h"
 #include "invariants.h"
 #include "marking.h"
@@ -26,6 +26,8 @@ using vondrel::testing::formulaText;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
 using vondrel::testing::wellFormedXml;
+
+using vondrel::testing::fixtureText;
 
 namespace {
 
@@ -83,18 +85,10 @@ PetriNet expectRoundTrip(const PetriNet& net) {
   return again;
 }
 
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + name, std::ios::binary);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(PnmlRoundTrip, Fixtures) {
   for (const char* name : {"pnml-ports-pages.pnml", "pnml-process-mining.pnml"}) {
     SCOPED_TRACE(name);
-    const PetriNet net = read(fileText(name));
+    const PetriNet net = read(fixtureText(name));
     EXPECT_EQ(netDump(expectRoundTrip(net)), netDump(net));
   }
 }
@@ -103,7 +97,7 @@ TEST(PnmlRoundTrip, NetWithoutFinalMarkings) {
   // The net's constant true is written as one empty marking, which reads back as the initial
   // marking; from then on the round trip holds. The ids keep their ISO-8859-1 bytes, which the
   // written document declares as UTF-8, so these documents are not for xmllint.
-  const PetriNet net = read(fileText("pnml-crlf-latin1.pnml"));
+  const PetriNet net = read(fixtureText("pnml-crlf-latin1.pnml"));
   const PetriNet again = read(write(net));
   EXPECT_EQ(formulaText(net.getFinalCondition().getFormula()), "TRUE");
   EXPECT_EQ(formulaText(again.getFinalCondition().getFormula()), "AND(Ende==0, Stra\xdf" "e==2)");

@@ -13,6 +13,7 @@
 #include "net_dump.h"
 #include "parser-woflan-parse.h"
 #include "petrinet.h"
+#include "reader_cases.h"
 
 using namespace vondrel;
 using io::operator>>;
@@ -36,16 +37,7 @@ PetriNet read(const std::string& text) {
 const exception::InputError::Type SYNTAX = exception::InputError::SYNTAX_ERROR;
 const exception::InputError::Type SEMANTIC = exception::InputError::SEMANTIC_ERROR;
 
-struct ErrorCase {
-  const char* name;
-  std::string text;
-  exception::InputError::Type kind;
-  int line;
-  const char* token;
-  const char* message;
-};
-
-void PrintTo(const ErrorCase& row, std::ostream* os) { *os << row.name; }
+using ErrorCase = vondrel::testing::InputErrorCase;
 
 const char* const kDeclarationExpected = "syntax error, unexpected $end, expecting KEY_TRANSITION or KEY_PLACE";
 
@@ -101,20 +93,7 @@ const std::vector<ErrorCase>& errorCases() {
 class WoflanReaderError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(WoflanReaderError, ReportsKindLineTokenAndMessage) {
-  const ErrorCase& expected = GetParam();
-  std::istringstream in(expected.text);
-  in >> io::woflan >> io::meta(io::INPUTFILENAME, "net.wof");
-  PetriNet net;
-  try {
-    in >> net;
-    FAIL() << "no error for: " << expected.text;
-  } catch (const exception::InputError& error) {
-    EXPECT_EQ(error.type_, expected.kind);
-    EXPECT_EQ(error.filename_, "net.wof");
-    EXPECT_EQ(error.line_, expected.line);
-    EXPECT_EQ(error.token_, expected.token);
-    EXPECT_EQ(error.message_, expected.message);
-  }
+  vondrel::testing::expectInputError(GetParam(), io::woflan, "net.wof");
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMessages, WoflanReaderError, ::testing::ValuesIn(errorCases()),
@@ -126,17 +105,7 @@ TEST(WoflanReader, PrintsTheWholeErrorText) {
       {"trans \"t\" in \"p\";", "net.wof:1: error: '\"p\"': unknown place"},
   };
   for (const auto& entry : cases) {
-    std::istringstream in(entry.first);
-    in >> io::woflan >> io::meta(io::INPUTFILENAME, "net.wof");
-    PetriNet net;
-    try {
-      in >> net;
-      ADD_FAILURE() << "no error for: " << entry.first;
-    } catch (const exception::InputError& error) {
-      std::ostringstream text;
-      io::operator<<(text, error);
-      EXPECT_EQ(text.str(), entry.second);
-    }
+    EXPECT_EQ(vondrel::testing::printedInputError(entry.first, io::woflan, "net.wof"), entry.second);
   }
 }
 

@@ -5,18 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "invariants.h"
 #include "myio.h"
 #include "petrinet.h"
 
 using namespace vondrel;
 using vondrel::testing::netInvariantsHold;
+
+using vondrel::testing::fixtureText;
 
 namespace {
 
@@ -65,16 +67,8 @@ void expectRoundTrip(const PetriNet& net) {
   EXPECT_EQ(write(again), first);
 }
 
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(WoflanRoundTrip, Fixture) {
-  const PetriNet net = read(fileText("woflan-sample.wof"));
+  const PetriNet net = read(fixtureText("woflan-sample.wof"));
   EXPECT_EQ(structure(net), "arc arrive -> buffer slot 2\n"
                             "arc buffer slot -> consume 1\n"
                             "arc consume -> free slots 1\n"
@@ -100,7 +94,7 @@ TEST(WoflanRoundTrip, Fixture) {
 TEST(WoflanRoundTrip, OwfnFixtures) {
   for (const char* name : {"owfn-interface-labels.owfn", "owfn-interface-ports.owfn", "owfn-typed-places.owfn"}) {
     SCOPED_TRACE(name);
-    expectRoundTrip(read(fileText(name), io::owfn));
+    expectRoundTrip(read(fixtureText(name), io::owfn));
   }
 }
 

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures.h"
 #include "invariants.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -19,6 +19,8 @@
 using namespace vondrel;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
+
+using vondrel::testing::fixtureText;
 
 namespace {
 
@@ -36,14 +38,6 @@ std::string write(const PetriNet& net, std::ios_base& (*format)(std::ios_base&))
   out << format;
   io::operator<<(out, net);
   return out.str();
-}
-
-std::string fileText(const std::string& name) {
-  std::ifstream in(std::string(VONDREL_TEST_DATA) + "/" + name);
-  EXPECT_TRUE(in.is_open()) << name;
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 /// The name of node number k in one of several shapes that the zorva form reads as names; two
@@ -106,7 +100,7 @@ void buildRandomNet(PetriNet& net, std::mt19937& random, bool owfnExpressible) {
 TEST(ZorvaRoundTrip, Fixtures) {
   for (const char* name : {"zorva-capacities.zorva", "zorva-markings.zorva", "zorva-repeated-arcs.zorva"}) {
     SCOPED_TRACE(name);
-    const std::string first = write(read(fileText(name), io::zorva), io::zorva);
+    const std::string first = write(read(fixtureText(name), io::zorva), io::zorva);
     EXPECT_EQ(write(read(first, io::zorva), io::zorva), first);
   }
 }

@@ -55,7 +55,7 @@ template <typename Reader> std::vector<std::string> scannedTokens(const std::str
   for (;;) {
     typename BisonParser::semantic_type value;
     typename BisonParser::location_type location;
-    // The format's own yylex, found through the namespace of its parser's types.
+    // The readers' shared yylex, found through the reader object's base class.
     const int token = yylex(&value, &location, reader);
     if (token <= 0) {
       return result;
