@@ -16,17 +16,9 @@ Parser::Parser()
 
 Parser::~Parser() = default;
 
-void Parser::setNodeName(const char* name) {
-  nodeName.str("");
-  nodeName.clear();
-  nodeName << name;
-}
+void Parser::setNodeName(const char* name) { replaceText(nodeName, name); }
 
-void Parser::setNodeName(int number) {
-  nodeName.str("");
-  nodeName.clear();
-  nodeName << number;
-}
+void Parser::setNodeName(int number) { replaceText(nodeName, number); }
 
 Place* Parser::findPlace(const std::string& name) const {
   auto entry = places.find(name);

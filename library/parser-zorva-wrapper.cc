@@ -10,17 +10,9 @@ Parser::Parser() : AbstractParser(*this), transition(nullptr), place(nullptr), c
 
 Parser::~Parser() = default;
 
-void Parser::setNodeName(const char* name) {
-  nodeName.str("");
-  nodeName.clear();
-  nodeName << name;
-}
+void Parser::setNodeName(const char* name) { replaceText(nodeName, name); }
 
-void Parser::setNodeName(int number) {
-  nodeName.str("");
-  nodeName.clear();
-  nodeName << number;
-}
+void Parser::setNodeName(int number) { replaceText(nodeName, number); }
 
 void Parser::declarePlace() {
   const std::string name = nodeName.str();

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <istream>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -30,6 +31,13 @@ int toInt(const char* text);
 char* copyText(const char* text);
 /// As above, for the first length bytes of the text.
 char* copyText(const char* text, std::size_t length);
+
+/// Replaces the text of a reader's name buffer with the value, as the stream writes it.
+template <typename Value> void replaceText(std::stringstream& text, const Value& value) {
+  text.str("");
+  text.clear();
+  text << value;
+}
 
 /// The display name of a grammar symbol in syntax-error messages: the end of input is "$end", a
 /// token number the grammar does not know is "$undefined", every other symbol keeps its name.
