@@ -135,8 +135,13 @@ template <typename Reader> PetriNet parseNet(std::istream& is) {
 }
 
 /// Reads one net from the stream with a reader object of type Reader and assigns it to net, which
-/// is left as it was when an error ends the read.
-template <typename Reader> void readNet(std::istream& is, PetriNet& net) { net = parseNet<Reader>(is); }
+/// is left as it was when an error ends the read. The reader's net is moved into net directly:
+/// a move re-points every node, so going through the parse function's result would do it twice.
+template <typename Reader> void readNet(std::istream& is, PetriNet& net) {
+  Reader reader;
+  reader.read(is);
+  net = std::move(reader.net_);
+}
 
 /// Base of every format's scanner, between the generated scanner class of the format and the
 /// format's own Lexer: it reads from the reader object's stream and reports scanner errors as
