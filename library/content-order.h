@@ -1,0 +1,29 @@
+#pragma once
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vondrel {
+namespace util {
+
+/// Orders objects by their names in byte order, so that what is built or written from a set of
+/// pointers depends on the net's content, not on where its objects lie in memory. Objects of one
+/// name keep the order of the set they come from.
+struct ByName {
+  template <typename Object> bool operator()(const Object* first, const Object* second) const {
+    return first->getName() < second->getName();
+  }
+};
+
+/// The members of a pointer set in name order.
+template <typename Object, typename Compare>
+std::vector<Object*> inNameOrder(const std::set<Object*, Compare>& objects) {
+  std::vector<Object*> ordered(objects.begin(), objects.end());
+  std::stable_sort(ordered.begin(), ordered.end(), ByName());
+  return ordered;
+}
+
+} // namespace util
+} // namespace vondrel
