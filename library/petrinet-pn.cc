@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -18,6 +19,7 @@
 
 #include "Output.h"
 #include "automaton.h"
+#include "exception.h"
 #include "formula.h"
 #include "interface.h"
 #include "parser-pn-wrapper.h"
@@ -43,11 +45,21 @@ int indexOf(const std::string& text, std::vector<std::string>& labels,
   return entry.first->second;
 }
 
-/// Starts the program with the argument vector, without a shell, and waits for it to end; with a
-/// standard-output file, the program's standard output is that file, created or truncated. The
-/// program's exit status, and whether it could be started at all, are not examined: the result
-/// file tells.
-void runProgram(const std::vector<std::string>& arguments, const std::string* standardOutput) {
+/// How a program ended, from the status that waitpid gave for it, in words for a message:
+/// "exited with status 1", "was killed by signal 9 (Killed)".
+std::string describeEnd(int status) {
+  if (WIFEXITED(status)) {
+    return "exited with status " + std::to_string(WEXITSTATUS(status));
+  }
+  const int signal = WTERMSIG(status);
+  return "was killed by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+}
+
+/// Starts the program with the argument vector, without a shell, waits for it to end and returns
+/// how it ended, in words. With a standard-output file, the program's standard output is that
+/// file, created or truncated. A program that cannot be started raises exception::InputError
+/// naming it and the reason; a standard-output file that the attempt created is removed.
+std::string runProgram(const std::vector<std::string>& arguments, const std::string* standardOutput) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) {
     argv.push_back(const_cast<char*>(argument.c_str()));
@@ -67,12 +79,42 @@ void runProgram(const std::vector<std::string>& arguments, const std::string* st
   pid_t child = 0;
   const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  // Older C libraries report a program that cannot be loaded as exit status 127 of the child
+  // instead; it then reads as a program that exited with status 127 and wrote no result.
   if (started != 0) {
-    return;
+    // The file actions run before the program is loaded, so the output file may exist by now.
+    if (standardOutput != nullptr) {
+      std::remove(standardOutput->c_str());
+    }
+    throw exception::InputError(exception::InputError::SEMANTIC_ERROR, "", 0, "",
+                                "could not start '" + arguments.front() + "': " + std::strerror(started));
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  pid_t waited = 0;
+  while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
   }
+  if (waited != child) {
+    // No status to report (the process ignores SIGCHLD, say), but the program has ended.
+    return "ended with an unknown status";
+  }
+  return describeEnd(status);
+}
+
+/// Raises exception::InputError naming the program, how it ended and the result file when the
+/// file is missing or empty, and removes an empty file. A standard-output file is empty when the
+/// program printed nothing, which is no result; a file that the program created itself and left
+/// empty is an empty result.
+void requireResult(std::ifstream& result, const std::string& program, const std::string& ending,
+                   const std::string& resultFile, bool standardOutputRedirected) {
+  if (result.is_open() && result.peek() != std::ifstream::traits_type::eof()) {
+    return;
+  }
+  const bool emptyResult = result.is_open() && !standardOutputRedirected;
+  result.close();
+  std::remove(resultFile.c_str());
+  throw exception::InputError(exception::InputError::SEMANTIC_ERROR, "", 0, "",
+                              "'" + program + "' " + ending + " and wrote " +
+                                  (emptyResult ? "an empty result" : "no result") + " to '" + resultFile + "'");
 }
 
 /// The interface labels of a net rebuilt from an automaton's state graph. The label of a name is
@@ -305,15 +347,17 @@ void PetriNet::createFromSTG(std::vector<std::string>& labels, const std::string
   const std::string resultFile = filename + ".pn";
   // A result of an earlier run must not pass for this run's result.
   std::remove(resultFile.c_str());
-  if (converter_ == PETRIFY) {
-    runProgram({pathToPetrify_, filename, "-dead", "-ip", "-nolog", "-o", resultFile}, nullptr);
-  } else {
-    runProgram({pathToGenet_, "-k", std::to_string(static_cast<unsigned>(capacity_)), filename}, &resultFile);
-  }
+  const bool petrify = converter_ == PETRIFY;
+  const std::string& program = petrify ? pathToPetrify_ : pathToGenet_;
+  // The exit status matters only for the message: a result that is there is read whatever it is.
+  const std::string ending =
+      petrify ? runProgram({program, filename, "-dead", "-ip", "-nolog", "-o", resultFile}, nullptr)
+              : runProgram({program, "-k", std::to_string(static_cast<unsigned>(capacity_)), filename}, &resultFile);
 
   parser::pn::Parser reader;
   {
     std::ifstream in(resultFile);
+    requireResult(in, program, ending, resultFile, !petrify);
     reader.read(in);
   }
 

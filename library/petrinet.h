@@ -270,8 +270,9 @@ public:
 
   /// Runs the synthesis program of the converter on the state-graph file and adds the net it
   /// returns to this net, with the labels that the vector gives its transitions, the label names
-  /// of the three sets as interface and the final condition of the "FINAL" transitions. A result
-  /// that cannot be read raises exception::InputError and leaves the net as it was.
+  /// of the three sets as interface and the final condition of the "FINAL" transitions. A program
+  /// that cannot be started or writes no result, and a result that cannot be read, raise
+  /// exception::InputError and leave the net as it was.
   void createFromSTG(std::vector<std::string>& labels, const std::string& filename,
                      std::set<std::string>& inputLabels, std::set<std::string>& outputLabels,
                      std::set<std::string>& synchronousLabels);

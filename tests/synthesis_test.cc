@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -45,6 +46,8 @@ protected:
     unsetenv("VONDREL_STAND_IN_LOG");
     unsetenv("VONDREL_STAND_IN_SILENT");
     unsetenv("VONDREL_STAND_IN_REPLAY");
+    unsetenv("VONDREL_STAND_IN_STATUS");
+    unsetenv("VONDREL_STAND_IN_SIGNAL");
     PetriNet::setPetrify("");
     PetriNet::setGenet("");
     util::Output::setTempfileTemplate("/tmp/temp-XXXXXX");
@@ -176,33 +179,168 @@ TEST_F(SynthesisTest, StateMachineRouteStartsNoProgram) {
   EXPECT_EQ(netDump(net), netDump(automaton.toStateMachine()));
 }
 
-TEST_F(SynthesisTest, ProgramThatWritesNothingGivesAnInputError) {
-  setenv("VONDREL_STAND_IN_SILENT", "1", 1);
+/// The program that a run case names: the stand-in, or something that cannot be started.
+enum class Program { STAND_IN, MISSING, NOT_ON_PATH, UNSET, DIRECTORY, NOT_EXECUTABLE, WITH_OPTIONS };
+
+struct RunCase {
+  const char* name;
+  PetriNet::AutomatonConverter converter;
+  Program program;
+  /// Settings of the stand-in: variable and value.
+  std::vector<std::pair<const char*, const char*>> environment;
+  /// The error message with {program} and {result} for the program path and the result file;
+  /// null when the run reads the stand-in's net as usual.
+  const char* message;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class SynthesisRun : public SynthesisTest, public ::testing::WithParamInterface<RunCase> {
+protected:
+  /// The path that the case gives the library as its program.
+  std::string programPath(Program program) const {
+    switch (program) {
+    case Program::STAND_IN:
+      return standIn;
+    case Program::MISSING:
+      return directory.path() + "/no-such-program";
+    case Program::NOT_ON_PATH:
+      return "no-such-synthesis-program";
+    case Program::UNSET:
+      return "";
+    case Program::DIRECTORY:
+      return directory.path();
+    case Program::NOT_EXECUTABLE: {
+      const std::string path = directory.path() + "/not-executable";
+      std::ofstream(path) << "#!/bin/sh\n";
+      return path;
+    }
+    case Program::WITH_OPTIONS:
+      return standIn + " -opt";
+    }
+    return "";
+  }
+
+  /// The case's message with the program path and the result file filled in.
+  static std::string expectedMessage(std::string text, const std::string& program, const std::string& result) {
+    const std::pair<std::string, std::string> fields[] = {{"{program}", program}, {"{result}", result}};
+    for (const auto& field : fields) {
+      const auto position = text.find(field.first);
+      if (position != std::string::npos) {
+        text.replace(position, field.first.size(), field.second);
+      }
+    }
+    return text;
+  }
+};
+
+TEST_P(SynthesisRun, NamesAProgramThatCannotRunOrWritesNothing) {
+  const RunCase& c = GetParam();
   Automaton automaton;
   buildStateGraphExample(automaton);
-  for (PetriNet::AutomatonConverter converter : {PetriNet::PETRIFY, PetriNet::GENET}) {
+  PetriNet net(automaton, c.converter, 2);
+  const std::string usual = netDump(net);
+  ASSERT_EQ(std::remove(stateGraphFile().c_str()), 0);
+  unsetenv("VONDREL_STAND_IN_LOG");
+  std::remove("arguments");
+
+  const std::string program = programPath(c.program);
+  PetriNet::setPetrify(program);
+  PetriNet::setGenet(program);
+  for (const auto& variable : c.environment) {
+    setenv(variable.first, variable.second, 1);
+  }
+  const Lines files = directory.entries();
+
+  // The converting constructor: the temporary state-graph file is kept as usual, the result file
+  // is gone.
+  try {
+    const PetriNet synthesised(automaton, c.converter, 2);
+    EXPECT_EQ(c.message, nullptr) << "no error";
+    EXPECT_EQ(netDump(synthesised), usual);
+  } catch (const exception::InputError& error) {
+    ASSERT_NE(c.message, nullptr) << error.message_;
+    EXPECT_EQ(error.message_, expectedMessage(c.message, program, stateGraphFile() + ".pn"));
+    EXPECT_EQ(error.type_, exception::InputError::SEMANTIC_ERROR);
+    EXPECT_EQ(error.filename_, "");
+    EXPECT_EQ(error.line_, 0);
+    EXPECT_EQ(error.token_, "");
+  }
+  const std::string graph = stateGraphFile();
+  ASSERT_FALSE(graph.empty());
+  Lines expectedFiles = files;
+  expectedFiles.push_back(graph);
+  std::sort(expectedFiles.begin(), expectedFiles.end());
+  EXPECT_EQ(directory.entries(), expectedFiles);
+  ASSERT_EQ(std::remove(graph.c_str()), 0);
+
+  // With temporary files deleted nothing stays behind.
+  util::Output::setKeepTempfiles(false);
+  try {
+    const PetriNet synthesised(automaton, c.converter, 2);
+  } catch (const exception::InputError&) {
+  }
+  EXPECT_EQ(directory.entries(), files);
+
+  // A failed run leaves the net it adds to as it was.
+  if (c.message != nullptr) {
+    std::vector<std::string> labels{"a", "b", "FINAL1"};
+    std::set<std::string> inputs{"a"};
+    std::set<std::string> outputs{"b"};
+    std::set<std::string> none;
     try {
-      PetriNet net(automaton, converter, 2);
-      FAIL() << "no error";
+      net.createFromSTG(labels, "graph", inputs, outputs, none);
+      ADD_FAILURE() << "no error";
     } catch (const exception::InputError& error) {
-      EXPECT_EQ(error.type_, exception::InputError::SYNTAX_ERROR);
-      EXPECT_EQ(error.message_, "syntax error, unexpected $end, expecting K_MODEL or K_OUTPUTS");
-      EXPECT_EQ(error.line_, 1);
-      EXPECT_EQ(error.token_, "");
-      EXPECT_EQ(error.filename_, "");
+      EXPECT_EQ(error.message_, expectedMessage(c.message, program, "graph.pn"));
     }
+    EXPECT_EQ(netDump(net), usual);
+    EXPECT_EQ(directory.entries(), files);
   }
 }
 
-TEST_F(SynthesisTest, MissingProgramGivesAnInputError) {
-  PetriNet::setPetrify(directory.path() + "/no-such-program");
-  PetriNet::setGenet("");
-  Automaton automaton;
-  buildStateGraphExample(automaton);
-  for (PetriNet::AutomatonConverter converter : {PetriNet::PETRIFY, PetriNet::GENET}) {
-    EXPECT_THROW(PetriNet(automaton, converter, 2), exception::InputError) << converter;
-  }
-}
+const RunCase runCases[] = {
+    {"MissingPetrify", PetriNet::PETRIFY, Program::MISSING, {},
+     "could not start '{program}': No such file or directory"},
+    {"MissingGenet", PetriNet::GENET, Program::MISSING, {}, "could not start '{program}': No such file or directory"},
+    {"GenetNotOnThePath", PetriNet::GENET, Program::NOT_ON_PATH, {},
+     "could not start '{program}': No such file or directory"},
+    {"UnsetPetrify", PetriNet::PETRIFY, Program::UNSET, {}, "could not start '': No such file or directory"},
+    {"DirectoryAsPetrify", PetriNet::PETRIFY, Program::DIRECTORY, {}, "could not start '{program}': Permission denied"},
+    {"NotExecutableGenet", PetriNet::GENET, Program::NOT_EXECUTABLE, {},
+     "could not start '{program}': Permission denied"},
+    {"PetrifyWithOptions", PetriNet::PETRIFY, Program::WITH_OPTIONS, {},
+     "could not start '{program}': No such file or directory"},
+    {"GenetWithOptions", PetriNet::GENET, Program::WITH_OPTIONS, {},
+     "could not start '{program}': No such file or directory"},
+    {"PetrifyExitsOneWithoutWriting", PetriNet::PETRIFY, Program::STAND_IN,
+     {{"VONDREL_STAND_IN_SILENT", "1"}, {"VONDREL_STAND_IN_STATUS", "1"}},
+     "'{program}' exited with status 1 and wrote no result to '{result}'"},
+    {"GenetExitsOneWithoutWriting", PetriNet::GENET, Program::STAND_IN,
+     {{"VONDREL_STAND_IN_SILENT", "1"}, {"VONDREL_STAND_IN_STATUS", "1"}},
+     "'{program}' exited with status 1 and wrote no result to '{result}'"},
+    {"GenetSucceedsWithoutWriting", PetriNet::GENET, Program::STAND_IN, {{"VONDREL_STAND_IN_SILENT", "1"}},
+     "'{program}' exited with status 0 and wrote no result to '{result}'"},
+    {"PetrifyKilled", PetriNet::PETRIFY, Program::STAND_IN,
+     {{"VONDREL_STAND_IN_SILENT", "1"}, {"VONDREL_STAND_IN_SIGNAL", "9"}},
+     "'{program}' was killed by signal 9 (Killed) and wrote no result to '{result}'"},
+    {"GenetTerminated", PetriNet::GENET, Program::STAND_IN,
+     {{"VONDREL_STAND_IN_SILENT", "1"}, {"VONDREL_STAND_IN_SIGNAL", "15"}},
+     "'{program}' was killed by signal 15 (Terminated) and wrote no result to '{result}'"},
+    {"PetrifyWritesAnEmptyResult", PetriNet::PETRIFY, Program::STAND_IN, {{"VONDREL_STAND_IN_REPLAY", "/dev/null"}},
+     "'{program}' exited with status 0 and wrote an empty result to '{result}'"},
+    {"GenetPrintsAnEmptyResult", PetriNet::GENET, Program::STAND_IN, {{"VONDREL_STAND_IN_REPLAY", "/dev/null"}},
+     "'{program}' exited with status 0 and wrote no result to '{result}'"},
+    {"PetrifyWritesAResultAndExitsOne", PetriNet::PETRIFY, Program::STAND_IN, {{"VONDREL_STAND_IN_STATUS", "1"}},
+     nullptr},
+    {"GenetPrintsAResultAndExitsOne", PetriNet::GENET, Program::STAND_IN, {{"VONDREL_STAND_IN_STATUS", "1"}},
+     nullptr},
+    {"GenetPrintsAResultAndIsKilled", PetriNet::GENET, Program::STAND_IN, {{"VONDREL_STAND_IN_SIGNAL", "9"}},
+     nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, SynthesisRun, ::testing::ValuesIn(runCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 TEST_F(SynthesisTest, BlanksAndSemicolonsInPathAndTemplateRunNothingElse) {
   const std::string link = directory.path() + "/stand in;touch from-path";

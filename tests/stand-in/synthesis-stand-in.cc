@@ -7,8 +7,11 @@
 //
 // For the tests: when VONDREL_STAND_IN_LOG names a file, the argument vector is written there, one
 // argument per line; when VONDREL_STAND_IN_SILENT is set, nothing is written at all; when
-// VONDREL_STAND_IN_REPLAY names a file, its content is written as the result instead.
+// VONDREL_STAND_IN_REPLAY names a file, its content is written as the result instead. The stand-in
+// then ends with the exit status that VONDREL_STAND_IN_STATUS gives, or, when VONDREL_STAND_IN_SIGNAL
+// gives a signal number, by raising that signal.
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -146,13 +149,36 @@ void logArguments(const std::vector<std::string>& arguments) {
   }
 }
 
+/// Ends as the environment asks, else with the status of the run.
+int end(int status) {
+  if (const char* signal = std::getenv("VONDREL_STAND_IN_SIGNAL")) {
+    std::cout.flush();
+    std::raise(std::atoi(signal));
+  }
+  if (const char* requested = std::getenv("VONDREL_STAND_IN_STATUS")) {
+    return std::atoi(requested);
+  }
+  return status;
+}
+
+/// Writes the result text to the result file, or to standard output when there is none.
+int writeResult(const std::string& text, const std::string& result) {
+  if (result.empty()) {
+    std::cout << text;
+    return std::cout ? 0 : 1;
+  }
+  std::ofstream out(result);
+  out << text;
+  return out ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv, argv + argc);
   logArguments(arguments);
   if (std::getenv("VONDREL_STAND_IN_SILENT") != nullptr) {
-    return 0;
+    return end(0);
   }
   Invocation invocation;
   if (!parseArguments(arguments, invocation)) {
@@ -174,11 +200,5 @@ int main(int argc, char** argv) {
     }
     text = synthesise(graph, invocation.splitSeparator);
   }
-  if (invocation.result.empty()) {
-    std::cout << text;
-    return std::cout ? 0 : 1;
-  }
-  std::ofstream out(invocation.result);
-  out << text;
-  return out ? 0 : 1;
+  return end(writeResult(text, invocation.result));
 }
