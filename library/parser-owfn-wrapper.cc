@@ -18,7 +18,7 @@ Parser::~Parser() = default;
 
 void Parser::setNodeName(const char* name) { replaceText(nodeName, name); }
 
-void Parser::setNodeName(int number) { replaceText(nodeName, number); }
+void Parser::setNodeName(unsigned int number) { replaceText(nodeName, number); }
 
 Place* Parser::findPlace(const std::string& name) const {
   auto entry = places.find(name);
@@ -110,7 +110,9 @@ void Parser::setFinalCondition(const formula::Formula& condition) {
   }
 }
 
-formula::Formula* Parser::createProposition(formula::Formula::Type type, unsigned int tokens) {
+formula::Formula* Parser::createProposition(formula::Formula::Type type, int number) {
+  // The grammar gives no negative number here.
+  const unsigned int tokens = static_cast<unsigned int>(number);
   const Place* target = findPlace(nodeName.str());
   check(target != nullptr, "unknown place");
   switch (type) {

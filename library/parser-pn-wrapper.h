@@ -49,11 +49,11 @@ public:
   /// The ".graph" line has been read: the lists that follow are successors.
   void enterArcPhase();
   /// A transition name of the header list, or a successor of the place line being read.
-  void addTransitionItem(const char* name, int weight);
+  void addTransitionItem(const char* name, unsigned int weight);
   /// A successor of the transition line being read.
-  void addPlaceItem(const char* name, int weight);
+  void addPlaceItem(const char* name, unsigned int weight);
   /// A place of the marking with its tokens.
-  void addMarking(const char* name, int tokens);
+  void addMarking(const char* name, unsigned int tokens);
   /// Files the successors of the line as arcs from its first name, which joins the names of its
   /// kind.
   void finishTransitionLine(const char* name);

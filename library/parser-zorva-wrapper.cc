@@ -12,7 +12,7 @@ Parser::~Parser() = default;
 
 void Parser::setNodeName(const char* name) { replaceText(nodeName, name); }
 
-void Parser::setNodeName(int number) { replaceText(nodeName, number); }
+void Parser::setNodeName(unsigned int number) { replaceText(nodeName, number); }
 
 void Parser::declarePlace() {
   const std::string name = nodeName.str();
