@@ -95,6 +95,13 @@ void Parser::markPlace(unsigned int tokens) {
   }
 }
 
+unsigned int Parser::markingCount(NumberText& number) {
+  if (inInitialMarking) {
+    return takeNumber<unsigned int>(number);
+  }
+  return static_cast<unsigned int>(takeNumber<int>(number));
+}
+
 void Parser::startFinalMarkings() { finalMarking.reset(new Marking(net_, true)); }
 
 void Parser::addFinalMarking() {

@@ -101,6 +101,9 @@ public:
   void moveLabelToPort();
   /// Sets the count of the named place in the initial or in the current final marking.
   void markPlace(unsigned int tokens);
+  /// The count of a marking entry: a token count in the initial marking; in a final marking a
+  /// number of the final condition, which the form keeps to the range of int.
+  unsigned int markingCount(NumberText& number);
   /// Starts the final markings with an empty one.
   void startFinalMarkings();
   /// Adds the current final marking to the final condition and starts an empty one.
