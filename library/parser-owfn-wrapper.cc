@@ -33,10 +33,6 @@ Label* Parser::findLabel(const std::string& name) const {
 void Parser::checkNewName(const std::string& name) {
   check(findLabel(name) == nullptr, "node name already used");
   check(findPlace(name) == nullptr, "node name already used");
-  // An empty name (a name that starts with a NUL byte) makes the net name the place itself, so
-  // the net may hold a name that the reader's own tables do not; two nodes of one name would
-  // break the net's name index.
-  check(!net_.containsNode(name), "node name already used");
 }
 
 void Parser::declareLabel() {
