@@ -1,8 +1,8 @@
-// libFuzzer harness of the owfn reader.
+// libFuzzer harness of the owfn reader: every net it reads goes through the owfn writer and back.
 
 #include "harness.h"
 #include "petrinet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  return fuzz::readAndWrite<vondrel::PetriNet>(data, size, vondrel::io::owfn);
+  return fuzz::readAndCheckRoundTrip<vondrel::PetriNet>(data, size, vondrel::io::owfn);
 }

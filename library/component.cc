@@ -139,7 +139,7 @@ void Place::setTokenCount(unsigned tokens) { tokens_ = tokens; }
 unsigned Place::getCapacity() const { return capacity_; }
 bool Place::wasInterface() const { return wasInterface_; }
 void Place::setWasInterface(bool wasInterface) { wasInterface_ = wasInterface; }
-int Place::getMaxOccurrence() { return maxOccurrence_; }
+int Place::getMaxOccurrence() const { return maxOccurrence_; }
 void Place::setMaxOccurrence(int maxOccurrence) { maxOccurrence_ = maxOccurrence; }
 
 void Place::merge(Place& other, bool addWeights) {

@@ -82,7 +82,7 @@ public:
   unsigned getCapacity() const;
   bool wasInterface() const;
   void setWasInterface(bool wasInterface);
-  int getMaxOccurrence();
+  int getMaxOccurrence() const;
   void setMaxOccurrence(int maxOccurrence);
 
   /// Joins the other place into this one (flags, larger capacity and tokens, arcs).

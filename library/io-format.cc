@@ -173,6 +173,26 @@ void writeSynchronizedLabels(std::ostream& stream, const Transition& transition)
   }
 }
 
+/// A place as the PLACE section declares it: its name, followed by its maximum occurrences when
+/// they are not those of a new place.
+void writeDeclaredPlace(std::ostream& stream, const Place& place) {
+  stream << place.currentName();
+  constexpr int unlimited = -1;
+  if (place.getMaxOccurrence() != unlimited) {
+    stream << " {$ MAX_OCCURRENCES = ";
+    writeNumber(stream, place.getMaxOccurrence());
+    stream << " $}";
+  }
+}
+
+/// The transition's constraint labels, as "  CONSTRAIN" and the names in string order.
+void writeConstraintLabels(std::ostream& stream, const Transition& transition) {
+  const std::set<std::string>* labels = util::NetAccess::getConstraintLabels(transition.getPetriNet(), transition);
+  if (labels != nullptr && !labels->empty()) {
+    stream << "  CONSTRAIN\n    " << util::delim(", ") << *labels << ";\n";
+  }
+}
+
 bool isOperator(formula::Formula::Type type) {
   return type == formula::Formula::NEGATION || type == formula::Formula::CONJUNCTION ||
          type == formula::Formula::DISJUNCTION;
@@ -474,6 +494,7 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
     writeSynchronizedLabels(stream, transition);
     stream << ";\n";
   }
+  writeConstraintLabels(stream, transition);
   return stream;
 }
 
@@ -505,7 +526,16 @@ std::ostream& output(std::ostream& stream, const std::pair<unsigned, std::set<Pl
     writeNumber(stream, group.first);
     stream << ": ";
   }
-  stream << util::delim(", ") << group.second << util::delim(";\n  ");
+  std::vector<const Place*> places(group.second.begin(), group.second.end());
+  std::stable_sort(places.begin(), places.end(),
+                   [](const Place* a, const Place* b) { return util::sortName(a) < util::sortName(b); });
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    if (i != 0) {
+      stream << ", ";
+    }
+    writeDeclaredPlace(stream, *places[i]);
+  }
+  stream << util::delim(";\n  ");
   return stream;
 }
 

@@ -103,6 +103,12 @@ const Interface& NetAccess::getInterface(const PetriNet& net) {
   return net.interface_;
 }
 
+const std::set<std::string>* NetAccess::getConstraintLabels(const PetriNet& net, const Transition& transition) {
+  // The map is keyed by mutable pointers; the look-up changes nothing.
+  const auto entry = net.constraintLabels_.find(const_cast<Transition*>(&transition));
+  return entry == net.constraintLabels_.end() ? nullptr : &entry->second;
+}
+
 std::uint64_t NetAccess::getSerial(const PetriNet& net) {
   return net.serial_;
 }

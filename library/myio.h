@@ -195,6 +195,8 @@ struct NetAccess {
   static const Interface& getInterface(const PetriNet& net);
   /// A number that no other net object of the process has had.
   static std::uint64_t getSerial(const PetriNet& net);
+  /// The constraint labels that the net gives the transition; null when it gives none.
+  static const std::set<std::string>* getConstraintLabels(const PetriNet& net, const Transition& transition);
 };
 
 /// Element writers in the stream's selected format; each returns the stream, also when the

@@ -23,8 +23,8 @@ using token = vondrel::parser::owfn::yy::BisonParser::token;
 %x COMMENT COMMENT_TEXT TRANSITION_NAME
 
 blank               [ \t\r\n]
-namechar            [^ \t\r\n(),:;={}]
-transitionnamechar  [^ \t\r\n(),:;{}]
+namechar            [^ \t\r\n(),:;={}\0]
+transitionnamechar  [^ \t\r\n(),:;{}\0]
 commentpiece        [^}]{1,64}
 
 %%
@@ -94,11 +94,11 @@ commentpiece        [^}]{1,64}
 ","  { return token::COMMA; }
 
 [0-9]+      {
-              yylval->yt_int = vondrel::parser::toInt(YYText());
+              yylval->yt_number = numberText();
               return token::NUMBER;
             }
 "-"[0-9]+   {
-              yylval->yt_int = vondrel::parser::toInt(YYText());
+              yylval->yt_number = numberText();
               return token::NEGATIVE_NUMBER;
             }
 {namechar}+ {
@@ -107,5 +107,7 @@ commentpiece        [^}]{1,64}
             }
 {blank}     { }
 "}"         { LexerError("unexpected lexical token"); }
+ /* A NUL byte belongs to no token; in a comment it is skipped with the rest of the text. */
+<INITIAL,TRANSITION_NAME>\0  { LexerError("unexpected lexical token"); }
 
 %%

@@ -18,7 +18,7 @@ Parser::~Parser() = default;
 
 void Parser::setNodeName(const char* name) { replaceText(nodeName, name); }
 
-void Parser::setNodeName(int number) { replaceText(nodeName, number); }
+void Parser::setNodeName(unsigned int number) { replaceText(nodeName, number); }
 
 Place* Parser::findPlace(const std::string& name) const {
   auto entry = places.find(name);
@@ -33,10 +33,6 @@ Label* Parser::findLabel(const std::string& name) const {
 void Parser::checkNewName(const std::string& name) {
   check(findLabel(name) == nullptr, "node name already used");
   check(findPlace(name) == nullptr, "node name already used");
-  // An empty name (a name that starts with a NUL byte) makes the net name the place itself, so
-  // the net may hold a name that the reader's own tables do not; two nodes of one name would
-  // break the net's name index.
-  check(!net_.containsNode(name), "node name already used");
 }
 
 void Parser::declareLabel() {
@@ -95,6 +91,13 @@ void Parser::markPlace(unsigned int tokens) {
   }
 }
 
+unsigned int Parser::markingCount(NumberText& number) {
+  if (inInitialMarking) {
+    return takeNumber<unsigned int>(number);
+  }
+  return static_cast<unsigned int>(takeNumber<int>(number));
+}
+
 void Parser::startFinalMarkings() { finalMarking.reset(new Marking(net_, true)); }
 
 void Parser::addFinalMarking() {
@@ -110,7 +113,9 @@ void Parser::setFinalCondition(const formula::Formula& condition) {
   }
 }
 
-formula::Formula* Parser::createProposition(formula::Formula::Type type, unsigned int tokens) {
+formula::Formula* Parser::createProposition(formula::Formula::Type type, int number) {
+  // The grammar gives no negative number here.
+  const unsigned int tokens = static_cast<unsigned int>(number);
   const Place* target = findPlace(nodeName.str());
   check(target != nullptr, "unknown place");
   switch (type) {

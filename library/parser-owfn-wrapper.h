@@ -87,7 +87,7 @@ public:
 
   /// Replaces the node name read last.
   void setNodeName(const char* name);
-  void setNodeName(int number);
+  void setNodeName(unsigned int number);
 
   /// Declares an interface label of the current type in the current port.
   void declareLabel();
@@ -101,6 +101,9 @@ public:
   void moveLabelToPort();
   /// Sets the count of the named place in the initial or in the current final marking.
   void markPlace(unsigned int tokens);
+  /// The count of a marking entry: a token count in the initial marking; in a final marking a
+  /// number of the final condition, which the form keeps to the range of int.
+  unsigned int markingCount(NumberText& number);
   /// Starts the final markings with an empty one.
   void startFinalMarkings();
   /// Adds the current final marking to the final condition and starts an empty one.
@@ -108,8 +111,9 @@ public:
   /// Sets the final condition, with every other place empty when the formula asked for it.
   void setFinalCondition(const formula::Formula& condition);
 
-  /// The proposition of the given type on the named place.
-  formula::Formula* createProposition(formula::Formula::Type type, unsigned int tokens);
+  /// The proposition of the given type on the named place; the form keeps the number of tokens
+  /// to the range of int.
+  formula::Formula* createProposition(formula::Formula::Type type, int number);
   /// The negation of a formula value; takes the operand.
   formula::Formula* negate(formula::Formula*& operand);
   /// The conjunction or disjunction of two formula values; takes both operands.

@@ -48,7 +48,7 @@ transitionname t[0-9]+([/_][0-9]+)*
 "("                  { BEGIN(IN_WEIGHT); return token::LPAR; }
 <IN_WEIGHT>[0-9]+       {
                        BEGIN(INITIAL);
-                       yylval->yt_int = vondrel::parser::toInt(YYText());
+                       yylval->yt_number = numberText();
                        return token::WEIGHT;
                      }
 ")"                  { return token::RPAR; }
@@ -66,7 +66,7 @@ transitionname t[0-9]+([/_][0-9]+)*
 "="                  { BEGIN(IN_VALUE); return token::EQUALS; }
 <IN_VALUE>[0-9]+        {
                        BEGIN(INITIAL);
-                       yylval->yt_int = vondrel::parser::toInt(YYText());
+                       yylval->yt_number = numberText();
                        return token::WEIGHT;
                      }
 

@@ -13,24 +13,24 @@ void Parser::enterArcPhase() {
   markingPhase = false;
 }
 
-void Parser::addTransitionItem(const char* name, int weight) {
+void Parser::addTransitionItem(const char* name, unsigned int weight) {
   if (!arcPhase) {
     interfaceNames.insert(name);
     transitionNames.insert(name);
     return;
   }
-  pendingNodes[name] = static_cast<unsigned>(weight);
+  pendingNodes[name] = weight;
   transitionNames.insert(name);
 }
 
-void Parser::addPlaceItem(const char* name, int weight) {
+void Parser::addPlaceItem(const char* name, unsigned int weight) {
   placeNames.insert(name);
-  pendingNodes[name] = static_cast<unsigned>(weight);
+  pendingNodes[name] = weight;
 }
 
-void Parser::addMarking(const char* name, int tokens) {
+void Parser::addMarking(const char* name, unsigned int tokens) {
   placeNames.insert(name);
-  initialMarking[name] = static_cast<unsigned>(tokens);
+  initialMarking[name] = tokens;
 }
 
 void Parser::finishTransitionLine(const char* name) {

@@ -8,9 +8,11 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "parser-pn.hh"
 #include "parser.h"
+#include "petrinet.h"
 
 // The generated scanner declares its own scanner class; everywhere else it is declared here.
 #ifndef yyFlexLexer
@@ -49,11 +51,11 @@ public:
   /// The ".graph" line has been read: the lists that follow are successors.
   void enterArcPhase();
   /// A transition name of the header list, or a successor of the place line being read.
-  void addTransitionItem(const char* name, int weight);
+  void addTransitionItem(const char* name, unsigned int weight);
   /// A successor of the transition line being read.
-  void addPlaceItem(const char* name, int weight);
+  void addPlaceItem(const char* name, unsigned int weight);
   /// A place of the marking with its tokens.
-  void addMarking(const char* name, int tokens);
+  void addMarking(const char* name, unsigned int tokens);
   /// Files the successors of the line as arcs from its first name, which joins the names of its
   /// kind.
   void finishTransitionLine(const char* name);
@@ -78,6 +80,15 @@ private:
   /// Files the pending successors under the source; a target filed before keeps its weight.
   void finishLine(const std::string& source);
 };
+
+/// Adds to the net what the reader read from a synthesis result: its places with their tokens,
+/// its transitions (named "t" and the result's name) with the label texts that labels gives their
+/// numbers (PetriNet::remap), the arcs, the interface labels of the three sets, and the final
+/// condition of the "FINAL" transitions. std::out_of_range, before the net changes, when a
+/// transition name holds no index of labels.
+void addToNet(const Parser& reader, PetriNet& net, std::vector<std::string>& labels,
+              const std::set<std::string>& inputLabels, const std::set<std::string>& outputLabels,
+              const std::set<std::string>& synchronousLabels);
 
 } // namespace pn
 } // namespace parser

@@ -89,6 +89,8 @@ Parser::~Parser() = default;
 
 void Parser::error(const std::string& message) { syntaxError(message); }
 
+unsigned Parser::count(const std::string& text) { return toNumber<unsigned>(*is_, lexer_.lineno(), text.c_str()); }
+
 bool Parser::is_whitelisted(const char* name) {
   unsigned code = 0;
   while (whitelist[code] != nullptr && std::strcmp(whitelist[code], name) != 0) {
@@ -261,7 +263,7 @@ void Parser::createPlace() {
   const ElementValues& place = values(depth_);
   const std::string& id = place.get(ElementValues::ID);
   checkNewNodeId(id);
-  const unsigned tokens = static_cast<unsigned>(toInt(place.get(ElementValues::INITIAL_MARKING).c_str()));
+  const unsigned tokens = count(place.get(ElementValues::INITIAL_MARKING));
   nodes_[id] = &net_.createPlace(id, tokens, 0);
 }
 
@@ -307,7 +309,7 @@ void Parser::createArc() {
           (sourceIsPlace ? "places" : "transitions"));
   }
   const std::string& inscription = arc.get(ElementValues::INSCRIPTION);
-  const unsigned weight = inscription.empty() ? 1 : static_cast<unsigned>(toInt(inscription.c_str()));
+  const unsigned weight = inscription.empty() ? 1 : count(inscription);
   // The net holds one arc per pair of nodes: a second arc element adds its weight to the first.
   if (Arc* existing = net_.findArc(source, target)) {
     existing->setWeight(existing->getWeight() + weight);
@@ -344,7 +346,7 @@ void Parser::markPlace() {
     error("place with id '" + id + "' not found");
   }
   if (marking_ != nullptr) {
-    (*marking_)[*place] = static_cast<unsigned>(toInt(entry.get(ElementValues::FINAL_MARKING).c_str()));
+    (*marking_)[*place] = count(entry.get(ElementValues::FINAL_MARKING));
   }
 }
 

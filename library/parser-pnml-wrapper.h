@@ -144,6 +144,9 @@ public:
 
   /// Raises a syntax error at the scanner's line and last token.
   [[noreturn]] void error(const std::string& message);
+  /// The token count or weight of a text, read as atoi reads it; a syntax error "number out of
+  /// range" when it is negative or beyond unsigned int.
+  unsigned count(const std::string& text);
 
   /// The values of each open element by depth; entry 0 stands above the root element.
   std::vector<ElementValues> attributes_;

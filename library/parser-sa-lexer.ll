@@ -21,7 +21,7 @@ using token = vondrel::parser::sa::yy::BisonParser::token;
     grow into one token as long as the rest of the input. */
 %x COMMENT
 
-namechar     [^ \t\r\n,;:()={}]
+namechar     [^ \t\r\n,;:()={}\0]
 commentpiece [^{}]{1,64}
 
 %%
@@ -44,7 +44,7 @@ commentpiece [^{}]{1,64}
 "->"  { return token::ARROW; }
 
 [0-9]+       {
-               yylval->yt_int = vondrel::parser::toInt(YYText());
+               yylval->yt_number = numberText();
                return token::NUMBER;
              }
 {namechar}+  {
@@ -54,5 +54,7 @@ commentpiece [^{}]{1,64}
 
 [ \t\r\n]    { }
 [()=}]       { LexerError("lexical error"); }
+ /* A NUL byte belongs to no token; in a comment it is skipped with the rest of the text. */
+\0           { LexerError("lexical error"); }
 
 %%

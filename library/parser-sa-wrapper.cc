@@ -43,17 +43,17 @@ void Parser::declareSynchronousLabels() {
   identList_.clear();
 }
 
-State& Parser::stateOf(int number) {
+State& Parser::stateOf(unsigned int number) {
   auto entry = statesByNumber_.lower_bound(number);
   if (entry == statesByNumber_.end() || entry->first != number) {
-    State& state = automaton_.createState(static_cast<unsigned>(number));
+    State& state = automaton_.createState(number);
     entry = statesByNumber_.emplace_hint(entry, number, &state);
   }
   currentState_ = entry->second;
   return *entry->second;
 }
 
-void Parser::addSuccessor(const char* label, int target) {
+void Parser::addSuccessor(const char* label, unsigned int target) {
   State& state = stateOf(target);
   successorLabel_ = label;
   // The last declaration that holds decides: output over input, synchronous over both.
@@ -67,13 +67,13 @@ void Parser::addSuccessor(const char* label, int target) {
   if (synchronousNames_.count(successorLabel_) != 0) {
     successorType_ = Edge::SYNCHRONOUS;
   }
-  successorStates_.push_back(static_cast<unsigned>(target));
+  successorStates_.push_back(target);
   successorLabels_.push_back(successorLabel_);
   successorTypes_.push_back(successorType_);
   successorTargets_.push_back(&state);
 }
 
-void Parser::finishNode(int number) {
+void Parser::finishNode(unsigned int number) {
   State& state = stateOf(number);
   if (initialFlag_) {
     state.setInitial();

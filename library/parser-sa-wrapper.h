@@ -63,9 +63,9 @@ public:
   void declareSynchronousLabels();
   /// Records a successor of the node being read: its target state (created when new), its label
   /// and the edge type that the label's declarations give.
-  void addSuccessor(const char* label, int target);
+  void addSuccessor(const char* label, unsigned int target);
   /// Gives the node's state its flags and its edges to the recorded successors.
-  void finishNode(int number);
+  void finishNode(unsigned int number);
 
   /// The automaton under construction.
   Automaton automaton_;
@@ -78,7 +78,7 @@ public:
   /// The state looked up or created last.
   State* currentState_;
   /// The states created so far, by number.
-  std::map<int, State*> statesByNumber_;
+  std::map<unsigned int, State*> statesByNumber_;
   /// Whether the node being read carries FINAL or INITIAL.
   bool finalFlag_;
   bool initialFlag_;
@@ -92,7 +92,7 @@ public:
 
 private:
   /// The state recorded under the number, created and recorded when there is none.
-  State& stateOf(int number);
+  State& stateOf(unsigned int number);
 
   /// The states of successorStates_, so that the node's edges need not look them up again.
   std::vector<State*> successorTargets_;

@@ -33,14 +33,16 @@ using token = vondrel::parser::woflan::yy::BisonParser::token;
 "~"  { return token::TILDE; }
 
 [0-9]+        {
-                yylval->yt_int = vondrel::parser::toInt(YYText());
+                yylval->yt_number = numberText();
                 return token::NUMBER;
               }
-\"[^"]+\"     {
+\"[^"\0]+\"   {
                 yylval->yt_str = vondrel::parser::copyText(YYText() + 1, YYLeng() - 2);
                 return token::IDENT;
               }
 
+\"[^"\0]*/\0  { /* A NUL byte in a name: the name is dropped, so that the NUL is reported next
+                   as the character that starts no token, on its own line. */ }
 [ \t\r\n]     { }
 .             { LexerError("unexpected lexical token"); }
 

@@ -22,7 +22,7 @@ using token = vondrel::parser::zorva::yy::BisonParser::token;
     never closes does not grow into one token as long as the rest of the input. */
 %x COMMENT COMMENT_TEXT
 
-namechar     [^,;:(){} \t\r\n]
+namechar     [^,;:(){} \t\r\n\0]
 commentpiece [^}]{1,64}
 
 %%
@@ -48,11 +48,11 @@ commentpiece [^}]{1,64}
 ","  { return token::COMMA; }
 
 [0-9]+       {
-               yylval->yt_int = vondrel::parser::toInt(YYText());
+               yylval->yt_number = numberText();
                return token::NUMBER;
              }
 "-"[0-9]+    {
-               yylval->yt_int = vondrel::parser::toInt(YYText());
+               yylval->yt_number = numberText();
                return token::NEGATIVE_NUMBER;
              }
 {namechar}+  {
@@ -61,5 +61,7 @@ commentpiece [^}]{1,64}
              }
 [ \t\r\n]    { }
 [()}]        { LexerError("unexpected lexical token"); }
+ /* A NUL byte belongs to no token; in a comment it is skipped with the rest of the text. */
+\0           { LexerError("unexpected lexical token"); }
 
 %%

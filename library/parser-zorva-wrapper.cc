@@ -12,15 +12,11 @@ Parser::~Parser() = default;
 
 void Parser::setNodeName(const char* name) { replaceText(nodeName, name); }
 
-void Parser::setNodeName(int number) { replaceText(nodeName, number); }
+void Parser::setNodeName(unsigned int number) { replaceText(nodeName, number); }
 
 void Parser::declarePlace() {
   const std::string name = nodeName.str();
   check(places.count(name) == 0, "node name already used");
-  // An empty name (a name that starts with a NUL byte) makes the net name the place itself, so
-  // the net may hold a name that the reader's own table does not; two nodes of one name would
-  // break the net's name index.
-  check(!net_.containsNode(name), "node name already used");
   places[name] = &net_.createPlace(name, 0, capacity);
 }
 

@@ -69,7 +69,7 @@ public:
 
   /// Replaces the node name read last.
   void setNodeName(const char* name);
-  void setNodeName(int number);
+  void setNodeName(unsigned int number);
 
   /// Declares a place of the name read last with the current capacity.
   void declarePlace();

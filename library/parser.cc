@@ -1,7 +1,9 @@
 #include "parser.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "exception.h"
@@ -35,10 +37,32 @@ void semanticError(std::istream& is, unsigned int line, const std::string& token
                               token, message);
 }
 
-int toInt(const char* text) {
-  // What glibc's atoi does; unlike atoi itself this is defined for every text.
-  return static_cast<int>(std::strtol(text, nullptr, 10));
+template <typename Target> Target toNumber(std::istream& is, unsigned int line, const char* text) {
+  const char* digit = text;
+  while (std::isspace(static_cast<unsigned char>(*digit)) != 0) {
+    ++digit;
+  }
+  const bool negative = *digit == '-';
+  if (*digit == '-' || *digit == '+') {
+    ++digit;
+  }
+  using Limits = std::numeric_limits<Target>;
+  // The largest magnitude of the sign's side; below 2^33, so the sum never overflows.
+  const unsigned long long limit =
+      negative ? 0ULL - static_cast<unsigned long long>(static_cast<long long>(Limits::min()))
+               : static_cast<unsigned long long>(Limits::max());
+  unsigned long long magnitude = 0;
+  for (; *digit >= '0' && *digit <= '9'; ++digit) {
+    magnitude = magnitude * 10 + static_cast<unsigned long long>(*digit - '0');
+    if (magnitude > limit) {
+      error(is, line, text, "number out of range");
+    }
+  }
+  return negative ? static_cast<Target>(-static_cast<long long>(magnitude)) : static_cast<Target>(magnitude);
 }
+
+template int toNumber<int>(std::istream& is, unsigned int line, const char* text);
+template unsigned int toNumber<unsigned int>(std::istream& is, unsigned int line, const char* text);
 
 char* copyText(const char* text) {
   return allocated(strdup(text));

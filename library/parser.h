@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <istream>
 #include <sstream>
 #include <string>
@@ -21,10 +22,19 @@ namespace parser {
 [[noreturn]] void semanticError(std::istream& is, unsigned int line, const std::string& token,
                                 const std::string& message);
 
-/// The value of a decimal number text as the runtime's atoi gives it: leading blanks, a sign and
-/// the digits up to the first other character; a value beyond the range of long is clamped to it
-/// and then cut to int.
-int toInt(const char* text);
+/// A number as a scanner hands it to its grammar, which converts it to the type of the number's
+/// place: the text, allocated with malloc and released by the rule that consumes it, and the line
+/// it stands on.
+struct NumberText {
+  char* text;
+  unsigned int line;
+};
+
+/// The decimal number at the start of the text as a value of the target type (int or unsigned
+/// int), read as atoi reads it: leading blanks, a sign and the digits up to the first other
+/// character; no digits give 0. A value that the type cannot hold is a syntax error "number out
+/// of range" at the line, with the text as its token.
+template <typename Target> Target toNumber(std::istream& is, unsigned int line, const char* text);
 
 /// A copy of a token text for the parser, allocated with malloc and released with free by the
 /// grammar rule that consumes it; std::bad_alloc when no memory is left.
@@ -106,6 +116,20 @@ public:
     error(*is_, lexer_.lineno(), lexer_.YYText(), message);
   }
 
+  /// The value of a number token as the target type (see toNumber). The token's text is then
+  /// released and cleared, so that the grammar's destructor of values does not release it again.
+  template <typename Target> Target takeNumber(NumberText& number) {
+    const Target value = toNumber<Target>(*is_, number.line, number.text);
+    std::free(number.text);
+    number.text = nullptr;
+    return value;
+  }
+  /// Releases and clears the text of a number token that the form reads but does not use.
+  void dropNumber(NumberText& number) {
+    std::free(number.text);
+    number.text = nullptr;
+  }
+
   /// Reads the whole stream into the reader object: attaches the scanner to the stream and runs
   /// the parser, whose errors leave as exceptions.
   void read(std::istream& is) {
@@ -155,9 +179,14 @@ public:
 
   int yylex() override = 0;
 
-  /// Raises a syntax error at the current line with the text matched last.
+  /// Raises a syntax error at the current line with the text matched last, NUL bytes included.
   void LexerError(const char* message) override {
-    error(*reader_.is_, this->lineno(), this->YYText(), message);
+    error(*reader_.is_, this->lineno(), std::string(this->YYText(), this->YYLeng()), message);
+  }
+
+  /// The text matched last as a number token for the grammar.
+  NumberText numberText() {
+    return NumberText{copyText(this->YYText()), static_cast<unsigned int>(this->lineno())};
   }
 
   /// Constructs the generated scanner with no input and no output stream.

@@ -283,6 +283,31 @@ void setFinalCondition(PetriNet& net, const FinalInputs& finalInputs) {
 
 } // namespace
 
+namespace parser {
+namespace pn {
+
+void addToNet(const Parser& reader, PetriNet& net, std::vector<std::string>& labels,
+              const std::set<std::string>& inputLabels, const std::set<std::string>& outputLabels,
+              const std::set<std::string>& synchronousLabels) {
+  // Every name is mapped before the net changes, so that a name without a label leaves it as it
+  // was. The header names are transition names as well.
+  ResultLabels labelOf;
+  for (const std::string& name : reader.transitionNames) {
+    labelOf.emplace_hint(labelOf.end(), name, net.remap(name, labels));
+  }
+
+  AutomatonLabels automatonLabels(net.getInterface(), inputLabels, outputLabels, synchronousLabels);
+  createPlaces(net, reader);
+  declareHeaderLabels(reader, labelOf, automatonLabels);
+  createTransitions(net, reader, labelOf, automatonLabels);
+  const FinalInputs finalInputs = createPlaceArcs(net, reader, labelOf);
+  automatonLabels.declareAll();
+  setFinalCondition(net, finalInputs);
+}
+
+} // namespace pn
+} // namespace parser
+
 void Automaton::printToTransitionGraph(std::vector<std::string>& labels, util::Output& out,
                                        PetriNet::AutomatonConverter converter) const {
   // The header lists every label index, which is known only once the body is written.
@@ -360,21 +385,7 @@ void PetriNet::createFromSTG(std::vector<std::string>& labels, const std::string
     requireResult(in, program, ending, resultFile, !petrify);
     reader.read(in);
   }
-
-  // Every name is mapped before the net changes, so that a name without a label leaves it as it
-  // was. The header names are transition names as well.
-  ResultLabels labelOf;
-  for (const std::string& name : reader.transitionNames) {
-    labelOf.emplace_hint(labelOf.end(), name, remap(name, labels));
-  }
-
-  AutomatonLabels automatonLabels(interface_, inputLabels, outputLabels, synchronousLabels);
-  createPlaces(*this, reader);
-  declareHeaderLabels(reader, labelOf, automatonLabels);
-  createTransitions(*this, reader, labelOf, automatonLabels);
-  const FinalInputs finalInputs = createPlaceArcs(*this, reader, labelOf);
-  automatonLabels.declareAll();
-  setFinalCondition(*this, finalInputs);
+  parser::pn::addToNet(reader, *this, labels, inputLabels, outputLabels, synchronousLabels);
 
   std::remove(resultFile.c_str());
 }

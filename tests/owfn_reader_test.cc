@@ -82,8 +82,6 @@ const std::vector<ErrorCase>& errorCases() {
        "syntax error, unexpected NEGATIVE_NUMBER, expecting NUMBER"},
       {"NegativeCapacity", "PLACE INTERNAL SAFE -1 : p;", SYNTAX, 1, "-1",
        "syntax error, unexpected NEGATIVE_NUMBER, expecting COLON or NUMBER"},
-      {"NegativeCost", head + "TRANSITION t COST -1; CONSUME; PRODUCE;", SYNTAX, 1, "-1",
-       "syntax error, unexpected NEGATIVE_NUMBER, expecting NUMBER"},
       {"NegativeMaxUniqueEvents", "PLACE INTERNAL p {$ MAX_UNIQUE_EVENTS = -1 $};", SYNTAX, 1, "-1",
        "syntax error, unexpected NEGATIVE_NUMBER, expecting NUMBER"},
       {"EmptyTransitionRoles", head + "TRANSITION t ROLES ; CONSUME; PRODUCE;", SYNTAX, 1, ";",
@@ -100,15 +98,24 @@ const std::vector<ErrorCase>& errorCases() {
       {"CarriageReturnIsNoLine", "\r\r}", SYNTAX, 1, "}", "unexpected lexical token"},
       {"BraceAfterNameWithDollar", "PLACE INTERNAL 2$}", SYNTAX, 1, "}", "unexpected lexical token"},
       {"SymbolAsTransitionName", head + "TRANSITION ;", SYNTAX, 1, ";", "Unexpected symbol at transition identifier"},
+      // A NUL byte starts no token, wherever it stands but in a comment.
+      {"NulStartingAPlaceName", "PLACE INTERNAL \0, p1;"s, SYNTAX, 1, "\0"s, "unexpected lexical token"},
+      {"NulInsideAName", "PLACE INTERNAL\n ab\0cd;"s, SYNTAX, 2, "\0"s, "unexpected lexical token"},
+      {"NulAfterAKeyword", "PLACE\0x;"s, SYNTAX, 1, "\0"s, "unexpected lexical token"},
+      {"NulInsideATransitionName", head + "TRANSITION t\0;"s, SYNTAX, 1, "\0"s, "unexpected lexical token"},
+      {"NulStartingATransitionName", head + "TRANSITION \0t;"s, SYNTAX, 1, "\0"s, "unexpected lexical token"},
+      // Numbers beyond the range of their place.
+      {"TokenCountBeyondUnsigned", "PLACE INTERNAL p; INITIALMARKING p: 4294967296;", SYNTAX, 1, "4294967296",
+       "number out of range"},
+      {"CostBeyondInt", head + "TRANSITION t COST 2147483648; CONSUME; PRODUCE;", SYNTAX, 1, "2147483648",
+       "number out of range"},
+      {"CostBelowInt", head + "TRANSITION t COST -2147483649; CONSUME; PRODUCE;", SYNTAX, 1, "-2147483649",
+       "number out of range"},
       // Semantic errors.
       {"PlaceNamedLikeLabel", "INTERFACE INPUT a; PLACE a;", SEMANTIC, 1, "a", "node name already used"},
       {"LabelNamedLikePlace", "PLACE INTERNAL p; INPUT p;", SEMANTIC, 1, "p", "node name already used"},
       {"TwoPlacesOfOneName", "PLACE INTERNAL p, p;", SEMANTIC, 1, "p", "node name already used"},
       {"TwoLabelsOfOneName", "INTERFACE INPUT a; OUTPUT a;", SEMANTIC, 1, "a", "node name already used"},
-      // A name that starts with a NUL byte is empty, and the net names such a place "p1".
-      {"PlaceNamedLikeAGeneratedName", "PLACE INTERNAL \0, p1;"s, SEMANTIC, 1, "p1", "node name already used"},
-      {"LabelNamedLikeAGeneratedName", "PLACE INTERNAL \0; INPUT p1;"s, SEMANTIC, 1, "p1", "node name already used"},
-      {"TwoEmptyNames", "PLACE INTERNAL \0, \0;"s, SEMANTIC, 1, "", "node name already used"},
       {"TransitionNamedLikePlace", "PLACE INTERNAL p; INITIALMARKING; NOFINALMARKING TRANSITION p CONSUME;",
        SEMANTIC, 1, "CONSUME", "node name already used"},
       {"TransitionNamedLikeLabel", "INTERFACE INPUT a; INITIALMARKING; NOFINALMARKING TRANSITION a CONSUME;",
@@ -197,20 +204,20 @@ const std::vector<TokenCase>& tokenCases() {
       {"ControlBracketsInsideCommentText", "{ a {$ b c } x", {"IDENT(x)"}},
       {"CommentEndsAtTheFirstBrace", "{ a $} c", {"IDENT(c)"}},
       {"TransitionNameMayBeKeyword", "TRANSITION CONSUME", {"KEY_TRANSITION", "IDENT(CONSUME)"}},
-      {"TransitionNameKeepsLeadingZeros", "TRANSITION 007 007", {"KEY_TRANSITION", "IDENT(007)", "NUMBER(7)"}},
+      {"TransitionNameKeepsLeadingZeros", "TRANSITION 007 007", {"KEY_TRANSITION", "IDENT(007)", "NUMBER(007)"}},
       {"TransitionNameMayHoldEquals", "TRANSITION a=b a=b",
        {"KEY_TRANSITION", "IDENT(a=b)", "IDENT(a)", "OP_EQ", "IDENT(b)"}},
       {"TransitionNameAfterBlanks", "TRANSITION \t\r\n t1:", {"KEY_TRANSITION", "IDENT(t1)", "COLON"}},
       {"KeywordsStayInTransitionName", "TRANSITION SAFE", {"KEY_TRANSITION", "KEY_SAFE"}},
-      {"CommentEndsTransitionName", "TRANSITION {c} 007", {"KEY_TRANSITION", "NUMBER(7)"}},
+      {"CommentEndsTransitionName", "TRANSITION {c} 007", {"KEY_TRANSITION", "NUMBER(007)"}},
       {"TransitionAtTheEnd", "TRANSITION", {"KEY_TRANSITION"}},
-      {"Numbers", "-0 -5 5", {"NEGATIVE_NUMBER(0)", "NEGATIVE_NUMBER(-5)", "NUMBER(5)"}},
-      // Converted as the runtime's atoi converts: through long, then cut to int.
-      {"NumbersOutOfRange", "99999999999 99999999999999999999 -99999999999999999999",
-       {"NUMBER(1215752191)", "NUMBER(-1)", "NEGATIVE_NUMBER(0)"}},
+      {"Numbers", "-0 -5 5", {"NEGATIVE_NUMBER(-0)", "NEGATIVE_NUMBER(-5)", "NUMBER(5)"}},
+      // The grammar converts a number to the type of its place; the scanner keeps any length.
+      {"LongNumbers", "99999999999 99999999999999999999 -99999999999999999999",
+       {"NUMBER(99999999999)", "NUMBER(99999999999999999999)", "NEGATIVE_NUMBER(-99999999999999999999)"}},
       {"BlanksSeparateTokens", "a\tb\rc\nd", {"IDENT(a)", "IDENT(b)", "IDENT(c)", "IDENT(d)"}},
       {"FormFeedIsNameCharacter", "a\fb", {"IDENT(a\fb)"}},
-      {"NulEndsTheCopiedName", std::string("ab\0cd e", 7), {"IDENT(ab)", "IDENT(e)"}},
+      {"NulInCommentIsSkipped", "{ a\0b } e"s, {"IDENT(e)"}},
       {"LongNameGrowsTheBuffer", "a " + std::string(40000, 'n') + " b", {"IDENT(a)", "IDENT(" + std::string(40000, 'n') + ")", "IDENT(b)"}},
       {"UnclosedCommentEndsTheInput", "a {" + std::string(100000, 'x') + "\n{$ $", {"IDENT(a)"}},
       {"AllKeywords",
@@ -406,19 +413,6 @@ TEST(OwfnReader, NumberNamesLoseLeadingZeros) {
   ASSERT_NE(net.findPlace("7"), nullptr);
   EXPECT_EQ(net.findPlace("7")->getTokenCount(), 2u);
   EXPECT_NE(net.findTransition("007"), nullptr);
-}
-
-TEST(OwfnReader, EmptyNamesAreNamedByTheNet) {
-  const PetriNet net = read("PLACE INTERNAL \0; INITIALMARKING \0: 2; NOFINALMARKING "
-                            "TRANSITION \0 CONSUME \0; PRODUCE; TRANSITION \0 CONSUME; PRODUCE \0;"s);
-  EXPECT_TRUE(netInvariantsHold(net));
-  EXPECT_EQ(netDump(net), "place p1 tokens=2 capacity=0\n"
-                          "transition t1 type=INTERNAL cost=0\n"
-                          "transition t2 type=INTERNAL cost=0\n"
-                          "arc p1 -> t1 weight=1\n"
-                          "arc t2 -> p1 weight=1\n"
-                          "port \"\" input= output= synchronous=\n"
-                          "final TRUE\n");
 }
 
 TEST(OwfnReader, InitialMarkingKeepsTheLastValue) {

@@ -23,10 +23,11 @@ using Arcs = std::map<std::string, std::map<std::string, unsigned>>;
 
 struct ErrorCase {
   const char* name;
-  const char* text;
+  std::string text;
   const char* message;
   int line;
-  const char* token;
+  /// A string, so that a NUL byte can be the token.
+  std::string token;
 };
 
 class PnReaderError : public ::testing::TestWithParam<ErrorCase> {};
@@ -67,6 +68,11 @@ const ErrorCase errorCases[] = {
      "syntax error, unexpected IDENTIFIER, expecting PLACENAME or TRANSITIONNAME or K_MARKING", 3, "t5abc"},
     {"KeywordRunningOn", ".outputs\n.graph\n.marking {}\n.endx\n", "syntax error, unexpected IDENTIFIER, expecting NEWLINE",
      4, "x"},
+    {"NulStartingAName", std::string(".outputs\n.graph\nt0 \0p1\n", 23), "unexpected lexical token", 3,
+     std::string(1, '\0')},
+    {"WeightBeyondUnsigned", ".outputs\n.graph\nt0 p1(4294967296)\n", "number out of range", 3, "4294967296"},
+    {"MarkingOfTwentyDigits", ".outputs\n.graph\nt0 p1\n.marking {p1=12345678901234567890}\n", "number out of range",
+     4, "12345678901234567890"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, PnReaderError, ::testing::ValuesIn(errorCases),
@@ -121,6 +127,13 @@ TEST(PnReader, NodesOnlyAtTheStartOfLinesAreKept) {
   read(".outputs\n.graph\nt0 p1\np5 t2\nt2 p1\n.marking {}\n.end\n", reader);
   EXPECT_EQ(reader.transitionNames, (Names{"t0", "t2"}));
   EXPECT_EQ(reader.placeNames, (Names{"p1", "p5"}));
+}
+
+TEST(PnReader, WeightsAndTokensTakeTheRangeOfUnsigned) {
+  parser::pn::Parser reader;
+  read(".outputs\n.graph\nt0 p1(4294967295)\n.marking {p1=4294967295}\n.end\n", reader);
+  EXPECT_EQ(reader.arcs, (Arcs{{"t0", {{"p1", 4294967295u}}}}));
+  EXPECT_EQ(reader.initialMarking, (std::map<std::string, unsigned>{{"p1", 4294967295u}}));
 }
 
 TEST(PnReader, RepeatedTargetsKeepTheLaterWeightOfALineAndTheFirstLineOfASource) {

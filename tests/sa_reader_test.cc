@@ -10,8 +10,10 @@
 #include "myio.h"
 #include "parser-sa-wrapper.h"
 #include "petrinet.h"
+#include "round_trip_cases.h"
 
 using namespace vondrel;
+using namespace std::string_literals;
 using io::operator<<;
 using io::operator>>;
 
@@ -324,3 +326,39 @@ TEST(SaReader, WriteReadWriteRoundTrips) {
     EXPECT_EQ(canonical(third), canonical(automaton));
   }
 }
+
+// Inputs at the edges of the form: NUL bytes and state numbers at the limits of their type. Each
+// reads and comes back, or is refused.
+
+namespace {
+
+using vondrel::testing::RoundTripCase;
+
+std::string nulError(int line) { return "net:" + std::to_string(line) + ": error near '\0': lexical error"s; }
+
+std::vector<RoundTripCase> edgeCases() {
+  std::vector<RoundTripCase> rows = vondrel::testing::numberCases({
+      {"StateNumber", "INTERFACE NODES\n # : INITIAL", "NODES\n  #: INITIAL\n", false},
+      {"TargetNumber", "INTERFACE NODES 0 a -> #", "  0\n    a -> #\n", false},
+  });
+  const std::vector<RoundTripCase> others = {
+      {"NulStartingALabel", "INTERFACE INPUT \0x, a; NODES"s, "", nulError(1)},
+      {"NulInsideALabel", "INTERFACE OUTPUT a, b\0; NODES"s, "", nulError(1)},
+      {"NulInEdgeLabel", "INTERFACE NODES\n0 a\0 -> 1"s, "", nulError(2)},
+      {"NulAfterKeyword", "INTERFACE NODES\0 0"s, "", nulError(1)},
+      {"NulInNumber", "INTERFACE NODES 0\0"s, "", nulError(1)},
+      {"NulInCommentIsSkipped", "{ a\0b } INTERFACE INPUT a; NODES 0 a -> 0"s, "    a -> 0\n", ""},
+      {"StateNumberWithLeadingZeros", "INTERFACE NODES 007", "NODES\n  7\n", ""},
+  };
+  rows.insert(rows.end(), others.begin(), others.end());
+  return rows;
+}
+
+class SaEdgeCases : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(SaEdgeCases, ReadBackOrRefused) { vondrel::testing::expectAutomatonRoundTrip(GetParam(), io::sa); }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, SaEdgeCases, ::testing::ValuesIn(edgeCases()),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
+
+} // namespace

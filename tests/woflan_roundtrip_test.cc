@@ -14,8 +14,10 @@
 #include "invariants.h"
 #include "myio.h"
 #include "petrinet.h"
+#include "round_trip_cases.h"
 
 using namespace vondrel;
+using namespace std::string_literals;
 using vondrel::testing::netInvariantsHold;
 
 using vondrel::testing::fixtureText;
@@ -157,5 +159,37 @@ TEST(WoflanRoundTrip, RandomNets) {
     expectRoundTrip(net);
   }
 }
+
+
+// Inputs at the edges of the form: NUL bytes and token counts at the limits of their type. Each
+// reads and comes back, or is refused.
+
+using vondrel::testing::RoundTripCase;
+
+std::string nulError(int line) { return "net:" + std::to_string(line) + ": error near '\0': unexpected lexical token"s; }
+
+std::vector<RoundTripCase> edgeCases() {
+  const std::string transition = "trans \"t\" in \"p\" out \"p\";";
+  std::vector<RoundTripCase> rows = vondrel::testing::numberCases({
+      {"TokenCount", "place \"p\"\n init #;" + transition, "place \"p\"  init #;", false},
+  });
+  const std::vector<RoundTripCase> others = {
+      {"NulInPlaceName", "place \"a\0b\";"s + transition, "", nulError(1)},
+      {"NulOnLaterLineOfAName", "place \"a\n\n\0b\";"s + transition, "", nulError(3)},
+      {"NulInTransitionLabel", "place \"p\"; trans \"t\" ~\"\0x\" in \"p\" out \"p\";"s, "", nulError(1)},
+      {"NulAfterKeyword", "place\0 \"p\";"s + transition, "", nulError(1)},
+      {"NulInNumber", "place \"p\" init 1\0;"s + transition, "", nulError(1)},
+      {"NulInCommentIsSkipped", "-- a\0b\nplace \"p\";"s + transition, "place \"p\";\n", ""},
+  };
+  rows.insert(rows.end(), others.begin(), others.end());
+  return rows;
+}
+
+class WoflanEdgeCases : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(WoflanEdgeCases, ReadBackOrRefused) { vondrel::testing::expectNetRoundTrip(GetParam(), io::woflan); }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WoflanEdgeCases, ::testing::ValuesIn(edgeCases()),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 } // namespace

@@ -97,13 +97,18 @@ const std::vector<ErrorCase>& errorCases() {
       {"BraceOutsideComment", "{ one\ntwo }\n}", SYNTAX, 3, "}", "unexpected lexical token"},
       {"CommentsDoNotNest", "PLACE { a { b } c }", SYNTAX, 1, "}", "unexpected lexical token"},
       {"ControlCloserInsideAName", "PLACE a$}", SYNTAX, 1, "}", "unexpected lexical token"},
+      // A NUL byte starts no token, wherever it stands but in a comment.
+      {"NulStartingAName", "PLACE \0, p1;"s, SYNTAX, 1, "\0"s, "unexpected lexical token"},
+      {"NulAfterAKeyword", "\nPLACE\0x;"s, SYNTAX, 2, "\0"s, "unexpected lexical token"},
+      {"NulInsideANumber", "PLACE p; MARKING p:1\0;"s, SYNTAX, 1, "\0"s, "unexpected lexical token"},
+      // Numbers beyond the range of their place.
+      {"WeightBeyondUnsigned", head + "TRANSITION t CONSUME p:4294967296; PRODUCE ;", SYNTAX, 1, "4294967296",
+       "number out of range"},
       // Semantic errors.
       {"TwoPlacesOfOneName", "PLACE p,\n p;", SEMANTIC, 2, "p", "node name already used"},
       {"PlaceInTwoGroups", "PLACE p; SAFE: p;", SEMANTIC, 1, "p", "node name already used"},
       {"TransitionNamedLikePlace", head + "TRANSITION p", SEMANTIC, 1, "p", "node name already used"},
       {"TwoTransitionsOfOneName", head + kTransition + "\nTRANSITION t", SEMANTIC, 2, "t", "node name already used"},
-      // A name that starts with a NUL byte is empty, and the net names such a place "p1".
-      {"PlaceNamedLikeAGeneratedName", "PLACE \0, p1;"s, SEMANTIC, 1, "p1", "node name already used"},
       {"UnknownPlaceInMarking", "PLACE p; MARKING q:3;", SEMANTIC, 1, "3", "unknown place"},
       {"UnknownPlaceInArc", head + "TRANSITION t CONSUME q:1; PRODUCE ;", SEMANTIC, 1, "1", "unknown place"},
       {"ArcToATransition", head + kTransition + " TRANSITION u CONSUME ; PRODUCE t:2;", SEMANTIC, 1, "2",
@@ -148,12 +153,12 @@ const std::vector<TokenCase>& tokenCases() {
       {"KeywordsAreWholeUpperCaseWords", "PLACEx place Safe SAFE2 SAFE",
        {"IDENT(PLACEx)", "IDENT(place)", "IDENT(Safe)", "IDENT(SAFE2)", "KEY_SAFE"}},
       {"DigitsFollowedByNameCharactersAreName", "12ab 1-2 12", {"IDENT(12ab)", "IDENT(1-2)", "NUMBER(12)"}},
-      {"LeadingZerosAreDropped", "007", {"NUMBER(7)"}},
+      {"LeadingZerosStayInTheText", "007", {"NUMBER(007)"}},
       {"MinusBeforeDigitsIsNegativeNumber", "-5 -0 - -a --5",
-       {"NEGATIVE_NUMBER(-5)", "NEGATIVE_NUMBER(0)", "IDENT(-)", "IDENT(-a)", "IDENT(--5)"}},
-      // Converted as the runtime's atoi converts: through long, then cut to int.
-      {"NumbersOutOfRange", "99999999999 99999999999999999999 -99999999999999999999",
-       {"NUMBER(1215752191)", "NUMBER(-1)", "NEGATIVE_NUMBER(0)"}},
+       {"NEGATIVE_NUMBER(-5)", "NEGATIVE_NUMBER(-0)", "IDENT(-)", "IDENT(-a)", "IDENT(--5)"}},
+      // The grammar converts a number to the type of its place; the scanner keeps any length.
+      {"LongNumbers", "99999999999 99999999999999999999 -99999999999999999999",
+       {"NUMBER(99999999999)", "NUMBER(99999999999999999999)", "NEGATIVE_NUMBER(-99999999999999999999)"}},
       {"DollarInsideAndBeforeNames", "$a a$ $ a$b", {"IDENT($a)", "IDENT(a$)", "IDENT($)", "IDENT(a$b)"}},
       {"SeparatorsEndNames", "a,b;c:d e\tf\rg\nh",
        {"IDENT(a)", "COMMA", "IDENT(b)", "SEMICOLON", "IDENT(c)", "COLON", "IDENT(d)", "IDENT(e)", "IDENT(f)",
@@ -163,7 +168,7 @@ const std::vector<TokenCase>& tokenCases() {
       {"ControlOpenerRightAfterTheCommentOpens", "{{$} x", {"LCONTROL", "IDENT(x)"}},
       {"ControlBracketsInsideCommentText", "{ a {$ b $} x", {"IDENT(x)"}},
       {"UnclosedCommentEndsTheInput", "a {" + std::string(100000, 'x') + "\n{$ $}", {"IDENT(a)"}},
-      {"NulEndsTheCopiedName", std::string("ab\0cd e", 7), {"IDENT(ab)", "IDENT(e)"}},
+      {"NulInCommentIsSkipped", "{ a\0b } e"s, {"IDENT(e)"}},
       {"LongNameGrowsTheBuffer", "a " + std::string(40000, 'n') + " b",
        {"IDENT(a)", "IDENT(" + std::string(40000, 'n') + ")", "IDENT(b)"}},
   };
@@ -245,12 +250,6 @@ const std::vector<BuildCase>& buildCases() {
        "place p tokens=1 capacity=0\n"
        "transition t type=INTERNAL cost=0\n"
        "arc p -> t weight=1\n" +
-           defaults},
-      {"EmptyNamesAreNamedByTheNet", "", "PLACE \0, q; MARKING \0:2; TRANSITION \0 CONSUME \0:1; PRODUCE ;"s,
-       "place p1 tokens=2 capacity=0\n"
-       "place q tokens=0 capacity=0\n"
-       "transition t1 type=INTERNAL cost=0\n"
-       "arc p1 -> t1 weight=1\n" +
            defaults},
   };
   return cases;

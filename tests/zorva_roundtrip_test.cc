@@ -15,8 +15,10 @@
 #include "myio.h"
 #include "net_dump.h"
 #include "petrinet.h"
+#include "round_trip_cases.h"
 
 using namespace vondrel;
+using namespace std::string_literals;
 using vondrel::testing::netDump;
 using vondrel::testing::netInvariantsHold;
 
@@ -150,5 +152,43 @@ TEST(ZorvaRoundTrip, OwfnThroughZorvaGivesTheSameOwfn) {
     EXPECT_EQ(write(read(zorva, io::zorva), io::owfn), owfn);
   }
 }
+
+
+// Inputs at the edges of the form: NUL bytes and numbers at the limits of their types. Each reads
+// and comes back, or is refused.
+
+using vondrel::testing::RoundTripCase;
+
+std::string nulError(int line) { return "net:" + std::to_string(line) + ": error near '\0': unexpected lexical token"s; }
+
+std::vector<RoundTripCase> edgeCases() {
+  const std::string transition = " TRANSITION t CONSUME ; PRODUCE ;";
+  std::vector<RoundTripCase> rows = vondrel::testing::numberCases({
+      {"PlaceName", "PLACE #; MARKING ;" + transition, "PLACE\n  #;", false},
+      // Capacities are not written; the number only has to be read.
+      {"Capacity", "PLACE SAFE # : p; MARKING ;" + transition, "PLACE\n  p;", false},
+      {"TokenCount", "PLACE p;\nMARKING p:#;" + transition, "MARKING\n  p:#;", false},
+      {"ArcWeight", "PLACE p; MARKING ; TRANSITION t CONSUME p:#; PRODUCE ;", "CONSUME p:#;", false},
+  });
+  const std::vector<RoundTripCase> others = {
+      {"NulInPlaceName", "PLACE a\0b; MARKING ;"s + transition, "", nulError(1)},
+      {"NulAfterKeyword", "PLACE p, PLACE\0x; MARKING ;"s + transition, "",
+       "net:1: error near 'PLACE': syntax error, unexpected KEY_PLACE, expecting NUMBER or IDENT"},
+      {"NulStartingAName", "PLACE p,\n\0x; MARKING ;"s + transition, "", nulError(2)},
+      {"NulInNumber", "PLACE p; MARKING p:1\0;"s + transition, "", nulError(1)},
+      {"NulInTransitionName", "PLACE p; MARKING ; TRANSITION t\0 CONSUME ; PRODUCE ;"s, "", nulError(1)},
+      {"NulInCommentIsSkipped", "{ a\0b } PLACE p; MARKING ;"s + transition, "PLACE\n  p;\n", ""},
+      {"NameWithLeadingZeros", "PLACE 007; MARKING 7:1;"s + transition, "MARKING\n  7:1;", ""},
+  };
+  rows.insert(rows.end(), others.begin(), others.end());
+  return rows;
+}
+
+class ZorvaEdgeCases : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ZorvaEdgeCases, ReadBackOrRefused) { vondrel::testing::expectNetRoundTrip(GetParam(), io::zorva); }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ZorvaEdgeCases, ::testing::ValuesIn(edgeCases()),
+                         [](const ::testing::TestParamInfo<RoundTripCase>& info) { return info.param.name; });
 
 } // namespace

@@ -18,7 +18,8 @@ struct InputErrorCase {
   std::string text;
   exception::InputError::Type kind;
   int line;
-  const char* token;
+  /// A string, so that a NUL byte can be the token.
+  std::string token;
   const char* message;
 };
 
@@ -44,7 +45,7 @@ struct ScannerCase {
 inline void PrintTo(const ScannerCase& row, std::ostream* os) { *os << row.name; }
 
 /// The tokens that the scanner of the reader object type Reader gives for the text, asked for as
-/// the parser asks: each token's grammar name, names and numbers with their value in parentheses.
+/// the parser asks: each token's grammar name, names and numbers with their text in parentheses.
 template <typename Reader> std::vector<std::string> scannedTokens(const std::string& text) {
   using BisonParser = decltype(Reader::parser_);
   std::istringstream in(text);
@@ -67,7 +68,8 @@ template <typename Reader> std::vector<std::string> scannedTokens(const std::str
       name += "(" + std::string(value.yt_str) + ")";
       std::free(value.yt_str);
     } else if (token == BisonParser::token::NUMBER || token == BisonParser::token::NEGATIVE_NUMBER) {
-      name += "(" + std::to_string(value.yt_int) + ")";
+      name += "(" + std::string(value.yt_number.text) + ")";
+      std::free(value.yt_number.text);
     }
     result.push_back(name);
   }
