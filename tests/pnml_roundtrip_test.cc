@@ -95,12 +95,14 @@ TEST(PnmlRoundTrip, Fixtures) {
 
 TEST(PnmlRoundTrip, NetWithoutFinalMarkings) {
   // The net's constant true is written as one empty marking, which reads back as the initial
-  // marking; from then on the round trip holds. The ids keep their ISO-8859-1 bytes, which the
-  // written document declares as UTF-8, so these documents are not for xmllint.
+  // marking; from then on the round trip holds. The ISO-8859-1 ids are read into UTF-8, which
+  // the written document declares.
   const PetriNet net = read(fixtureText("pnml-crlf-latin1.pnml"));
-  const PetriNet again = read(write(net));
+  const std::string first = write(net);
+  EXPECT_TRUE(wellFormedXml(first));
+  const PetriNet again = read(first);
   EXPECT_EQ(formulaText(net.getFinalCondition().getFormula()), "TRUE");
-  EXPECT_EQ(formulaText(again.getFinalCondition().getFormula()), "AND(Ende==0, Stra\xdf" "e==2)");
+  EXPECT_EQ(formulaText(again.getFinalCondition().getFormula()), "AND(Ende==0, Straße==2)");
   const std::string second = write(again);
   const PetriNet third = read(second);
   EXPECT_EQ(netDump(third), netDump(again));
