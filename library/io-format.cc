@@ -1357,9 +1357,13 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
     stream << "    <name>\n      <text>" << Escaped{inputFile} << "</text>\n    </name>\n";
   }
   stream << net.getPlaces() << net.getTransitions() << net.getArcs();
-  stream << "    </net>\n    <finalmarkings>\n      <marking>\n";
-  stream << net.getFinalCondition();
-  stream << "      </marking>\n    </finalmarkings>\n  </module>\n</pnml>\n" << std::endl;
+  stream << "    </net>\n    <finalmarkings>\n";
+  // Without any marking the reader keeps the constant true; an empty marking would read back as
+  // the initial marking.
+  if (net.getFinalCondition().getFormula().getType() != formula::Formula::FORMULA_TRUE) {
+    stream << "      <marking>\n" << net.getFinalCondition() << "      </marking>\n";
+  }
+  stream << "    </finalmarkings>\n  </module>\n</pnml>\n" << std::endl;
   return stream;
 }
 

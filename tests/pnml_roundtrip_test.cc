@@ -97,19 +97,12 @@ TEST(PnmlRoundTrip, Fixtures) {
 }
 
 TEST(PnmlRoundTrip, NetWithoutFinalMarkings) {
-  // The net's constant true is written as one empty marking, which reads back as the initial
-  // marking; from then on the round trip holds. The ISO-8859-1 ids are read into UTF-8, which
-  // the written document declares.
+  // The constant true is written as a final-markings section without any marking, which reads
+  // back as the constant true. The ISO-8859-1 ids are read into UTF-8, which the written
+  // document declares.
   const PetriNet net = read(fixtureText("pnml-crlf-latin1.pnml"));
-  const std::string first = write(net);
-  EXPECT_TRUE(wellFormedXml(first));
-  const PetriNet again = read(first);
   EXPECT_EQ(formulaText(net.getFinalCondition().getFormula()), "TRUE");
-  EXPECT_EQ(formulaText(again.getFinalCondition().getFormula()), "AND(Ende==0, Straße==2)");
-  const std::string second = write(again);
-  const PetriNet third = read(second);
-  EXPECT_EQ(netDump(third), netDump(again));
-  EXPECT_EQ(sortedLines(write(third)), sortedLines(second));
+  EXPECT_EQ(netDump(expectRoundTrip(net)), netDump(net));
 }
 
 TEST(PnmlRoundTrip, DataPetriNetExport) {
@@ -278,8 +271,7 @@ INSTANTIATE_TEST_SUITE_P(AllCases, PnmlRefused, ::testing::ValuesIn(refusedCases
 
 /// A random net in what the form holds: places with tokens, arcs of any weight between places
 /// and transitions, labels in the default port with at most one label of each kind per
-/// transition, and a final condition of one to three final markings (a net without any is
-/// written with one empty marking, which reads back as the initial marking).
+/// transition, and a final condition of one to three final markings.
 PetriNet randomNet(unsigned seed) {
   std::mt19937 random(seed);
   auto below = [&random](unsigned bound) { return std::uniform_int_distribution<unsigned>(0, bound - 1)(random); };

@@ -129,9 +129,8 @@ TEST(PnmlWriter, DefaultPortWithoutLabels) {
   const std::string text = pnmlText(net);
   EXPECT_EQ(between(text, "    <ports>", "</ports>\n"),
             "    <ports>\n      <port id=\"portId1\">\n\n      </port>\n    </ports>\n");
-  // The constant true gives one empty marking.
-  EXPECT_NE(text.find("    <finalmarkings>\n      <marking>\n      </marking>\n    </finalmarkings>\n"),
-            std::string::npos);
+  // The constant true gives a final-markings section without any marking.
+  EXPECT_NE(text.find("    </net>\n    <finalmarkings>\n    </finalmarkings>\n  </module>\n"), std::string::npos);
   EXPECT_TRUE(wellFormedXml(text));
 }
 
