@@ -206,14 +206,14 @@ std::string_view Parser::decoded(std::string_view raw) {
     const unsigned char c = static_cast<unsigned char>(raw[i]);
     if (c == '&') {
       i += decodeReference(raw.substr(i));
-    } else {
-      if (latin1_ && c >= 0x80) {
-        appendUtf8(decoded_, c);
-      } else {
-        decoded_ += static_cast<char>(c);
-      }
-      ++i;
+      continue;
     }
+    if (latin1_ && c >= 0x80) {
+      appendUtf8(decoded_, c);
+    } else {
+      decoded_ += raw[i];
+    }
+    ++i;
   }
   return decoded_;
 }
@@ -225,25 +225,26 @@ std::size_t Parser::decodeReference(std::string_view text) {
       return entity.text.size();
     }
   }
-  const bool hexadecimal = text.substr(0, 3) == "&#x";
-  const int base = hexadecimal ? 16 : 10;
-  std::size_t end = hexadecimal ? 3 : 2;
-  const std::size_t digits = end;
-  // Beyond the last code point the value stays just above it, however many digits follow.
-  unsigned long codePoint = 0;
-  for (; end < text.size() && digitValue(text[end], base) >= 0; ++end) {
-    codePoint = std::min(codePoint * base + static_cast<unsigned long>(digitValue(text[end], base)), 0x110000ul);
+  if (text.substr(0, 2) == "&#") {
+    const int base = text.substr(2, 1) == "x" ? 16 : 10;
+    const std::size_t digits = base == 16 ? 3 : 2;
+    std::size_t end = digits;
+    // Beyond the last code point the value stays just above it, however many digits follow.
+    unsigned long codePoint = 0;
+    for (; end < text.size() && digitValue(text[end], base) >= 0; ++end) {
+      codePoint = std::min(codePoint * base + static_cast<unsigned long>(digitValue(text[end], base)), 0x110000ul);
+    }
+    if (end > digits && end < text.size() && text[end] == ';') {
+      if (!isXmlCharacter(codePoint)) {
+        error("character reference '" + std::string(text.substr(0, end + 1)) + "' names no XML character");
+      }
+      appendUtf8(decoded_, codePoint);
+      return end + 1;
+    }
   }
-  // A "&" that begins no reference (a data piece of its own) stands for itself.
-  if (text.substr(0, 2) != "&#" || end == digits || end == text.size() || text[end] != ';') {
-    decoded_ += '&';
-    return 1;
-  }
-  if (!isXmlCharacter(codePoint)) {
-    error("character reference '" + std::string(text.substr(0, end + 1)) + "' names no XML character");
-  }
-  appendUtf8(decoded_, codePoint);
-  return end + 1;
+  // A "&" that begins no reference (a piece of character data of its own) stands for itself.
+  decoded_ += '&';
+  return 1;
 }
 
 const char* const Parser::whitelist[] = {

@@ -53,6 +53,7 @@ protected:
   int LexerInput(char* buffer, int size) override;
 
 private:
+  /// Whether the first block of the input has been read.
   bool started_ = false;
 };
 
