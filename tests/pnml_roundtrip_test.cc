@@ -105,6 +105,29 @@ TEST(PnmlRoundTrip, NetWithoutFinalMarkings) {
   EXPECT_EQ(netDump(expectRoundTrip(net)), netDump(net));
 }
 
+TEST(PnmlRoundTrip, OwfnNamesWithMarkupCharacters) {
+  std::istringstream in(R"(INTERFACE
+  INPUT in&out;
+PLACE a&b, c<d>"e';
+INITIALMARKING a&b: 1;
+FINALMARKING c<d>"e';
+TRANSITION t<&>
+  CONSUME a&b, in&out;
+  PRODUCE c<d>"e': 2;
+)");
+  in >> io::owfn;
+  PetriNet net;
+  io::operator>>(in, net);
+  EXPECT_EQ(netDump(expectRoundTrip(net)), R"(place a&b tokens=1 capacity=0
+place c<d>"e' tokens=0 capacity=0
+transition t<&> type=INPUT cost=0 labels=/in&out:i*1
+arc a&b -> t<&> weight=1
+arc t<&> -> c<d>"e' weight=2
+port "" input=in&out output= synchronous=
+final AND(a&b==0, c<d>"e'==1)
+)");
+}
+
 TEST(PnmlRoundTrip, DataPetriNetExport) {
   // Guards and variables are data the net model does not hold: the guards are read past, the
   // variables skipped.
