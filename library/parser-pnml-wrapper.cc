@@ -273,7 +273,7 @@ bool Parser::is_whitelisted(const char* name) {
   }
   if (code == MARKING && mode_ == FINAL_MARKINGS) {
     // A marking opened inside an open one replaces it.
-    marking_ = std::make_unique<Marking>(net_, false);
+    marking_ = std::make_unique<Marking>();
   }
   elements_.push_back(code);
   return true;
@@ -342,6 +342,9 @@ void Parser::close_element() {
   if (depth_ == skipDepth_) {
     skipping_ = false;
     skipDepth_ = 0;
+  }
+  if (depth_ == 0) {
+    buildFinalCondition();
   }
 }
 
@@ -522,8 +525,18 @@ void Parser::markPlace() {
 void Parser::addFinalMarking() {
   // A marking element that opened outside the final markings started no marking.
   if (marking_ != nullptr) {
-    net_.getFinalCondition().addMarking(*marking_);
+    finalMarkings_.push_back(*marking_);
     marking_.reset();
+  }
+}
+
+void Parser::buildFinalCondition() {
+  for (const Marking& listed : finalMarkings_) {
+    Marking marking(net_, false);
+    for (const auto& entry : listed) {
+      marking[*entry.first] = entry.second;
+    }
+    net_.getFinalCondition().addMarking(marking);
   }
 }
 

@@ -169,8 +169,12 @@ public:
   std::unordered_map<std::string, Node*> nodes_;
   /// Interface labels by id.
   std::unordered_map<std::string, Label*> labels_;
-  /// The final marking being collected, if any.
+  /// The final marking being collected, if any: the counts of the places it lists.
   std::unique_ptr<Marking> marking_;
+  /// The final markings read, in document order. They become the final condition when the root
+  /// element closes, so that a place they do not list, also one that comes after them, keeps its
+  /// initial count in them.
+  std::vector<Marking> finalMarkings_;
   /// The number of open elements; the root element has depth 1.
   unsigned depth_;
   /// While skipping: the depth outside the element being passed over.
@@ -205,7 +209,10 @@ private:
   void declareLabel(Label::Type type);
   /// Sets the count of the final-marking place that closes in the open marking.
   void markPlace();
+  /// Keeps the open marking, if any, for the final condition.
   void addFinalMarking();
+  /// Joins the final markings read to the net's final condition.
+  void buildFinalCondition();
 
   /// The node entered under the id, or an error in the given words.
   Node& findNode(const std::string& id, const char* prefix, const char* suffix);

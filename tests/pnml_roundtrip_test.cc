@@ -230,6 +230,17 @@ const std::vector<AcceptedCase>& acceptedCases() {
        "place é tokens=0 capacity=0\n" + noLabels + "final AND(é==0)\n"},
       {"PlacelessFinalMarking", "<pnml><net><transition id='t'/></net><finalmarkings><marking/></finalmarkings></pnml>",
        "transition t type=INTERNAL cost=0\n" + noLabels + "final AND()\n"},
+      // A place that comes after the final markings keeps its initial count in them, as every
+      // place that a marking does not list.
+      {"FinalMarkingBeforeEveryPlace",
+       "<pnml><finalmarkings><marking/></finalmarkings><net><place id='p'><initialMarking><text>2</text>"
+       "</initialMarking></place></net></pnml>",
+       "place p tokens=2 capacity=0\n" + noLabels + "final AND(p==2)\n"},
+      {"PlaceAfterTheFinalMarkings",
+       "<pnml><net><place id='p'/></net><finalmarkings><marking><place idref='p'><text>1</text></place></marking>"
+       "<marking/></finalmarkings><net><place id='q'><initialMarking><text>3</text></initialMarking></place></net></pnml>",
+       "place p tokens=0 capacity=0\nplace q tokens=3 capacity=0\n" + noLabels +
+           "final OR(AND(p==0, q==3), AND(p==1, q==3))\n"},
       {"TwoPlacelessFinalMarkings", "<pnml><finalmarkings><marking/><marking></marking></finalmarkings></pnml>",
        noLabels + "final OR(AND(), AND())\n"},
   };
