@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -1298,6 +1299,46 @@ void writeCommentText(std::ostream& stream, const std::string& text) {
   }
 }
 
+/// A name or text as XML character data or attribute value: "&", "<", ">" and "\"" written as
+/// entity references, so that the reader gives back exactly the text.
+struct Escaped {
+  std::string_view text;
+};
+
+std::ostream& operator<<(std::ostream& stream, Escaped escaped) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < escaped.text.size(); ++i) {
+    const char* reference = nullptr;
+    switch (escaped.text[i]) {
+    case '&':
+      reference = "&amp;";
+      break;
+    case '<':
+      reference = "&lt;";
+      break;
+    case '>':
+      reference = "&gt;";
+      break;
+    case '"':
+      reference = "&quot;";
+      break;
+    default:
+      continue;
+    }
+    stream.write(escaped.text.data() + written, static_cast<std::streamsize>(i - written));
+    stream << reference;
+    written = i + 1;
+  }
+  return stream.write(escaped.text.data() + written, static_cast<std::streamsize>(escaped.text.size() - written));
+}
+
+/// A comparison that no final marking expresses, as escaped plain text: "p &gt;= 2".
+std::ostream& writePlainProposition(std::ostream& stream, const formula::Proposition& proposition) {
+  stream << Escaped{proposition.getPlace().currentName()} << Escaped{comparisonText(proposition.getType())};
+  writeNumber(stream, proposition.getTokens());
+  return stream;
+}
+
 const char* labelElement(Label::Type type) {
   switch (type) {
   case Label::INPUT:
@@ -1343,12 +1384,16 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
 
   stream << "\n    <net id=\"n1\" type=\"PTNet\">\n";
   if (!inputFile.empty()) {
-    stream << "    <name>\n      <text>" << inputFile << "</text>\n    </name>\n";
+    stream << "    <name>\n      <text>" << Escaped{inputFile} << "</text>\n    </name>\n";
   }
   stream << net.getPlaces() << net.getTransitions() << net.getArcs();
-  stream << "    </net>\n    <finalmarkings>\n      <marking>\n";
-  stream << net.getFinalCondition();
-  stream << "      </marking>\n    </finalmarkings>\n  </module>\n</pnml>\n" << std::endl;
+  stream << "    </net>\n    <finalmarkings>\n";
+  // Without any marking the reader keeps the constant true; an empty marking would read back as
+  // the initial marking.
+  if (net.getFinalCondition().getFormula().getType() != formula::Formula::FORMULA_TRUE) {
+    stream << "      <marking>\n" << net.getFinalCondition() << "      </marking>\n";
+  }
+  stream << "    </finalmarkings>\n  </module>\n</pnml>\n" << std::endl;
   return stream;
 }
 
@@ -1364,7 +1409,7 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
   } else {
     for (const auto& entry : ports) {
       if (!entry.first.empty()) {
-        stream << "      <port id=\"" << entry.first << "\">\n" << *entry.second << "      </port>\n";
+        stream << "      <port id=\"" << Escaped{entry.first} << "\">\n" << *entry.second << "      </port>\n";
       }
     }
   }
@@ -1377,11 +1422,11 @@ std::ostream& output(std::ostream& stream, const Port& port) {
 }
 
 std::ostream& output(std::ostream& stream, const Label& label) {
-  return stream << "        <" << labelElement(label.getType()) << " id=\"" << label.getName() << "\" />";
+  return stream << "        <" << labelElement(label.getType()) << " id=\"" << Escaped{label.getName()} << "\" />";
 }
 
 std::ostream& output(std::ostream& stream, const Place& place) {
-  stream << "      <place id=\"" << place.currentName() << '"';
+  stream << "      <place id=\"" << Escaped{place.currentName()} << '"';
   if (place.getTokenCount() == 0) {
     return stream << " />\n";
   }
@@ -1391,14 +1436,14 @@ std::ostream& output(std::ostream& stream, const Place& place) {
 }
 
 std::ostream& output(std::ostream& stream, const Transition& transition) {
-  stream << "      <transition id=\"" << transition.currentName();
+  stream << "      <transition id=\"" << Escaped{transition.currentName()};
   if (transition.getLabels().empty()) {
     return stream << "\" />\n";
   }
   stream << "\">\n";
   for (const auto& entry : transition.getLabels()) {
     const Label& label = *entry.first;
-    stream << "        <" << labelReference(label.getType()) << " idref=\"" << label.getName() << "\" />\n";
+    stream << "        <" << labelReference(label.getType()) << " idref=\"" << Escaped{label.getName()} << "\" />\n";
   }
   return stream << "      </transition>\n";
 }
@@ -1411,8 +1456,8 @@ std::ostream& output(std::ostream& stream, const Arc& arc) {
   }
   stream << "      <arc id=\"arcId";
   writeNumber(stream, ++arcNumber);
-  stream << "\" source=\"" << arc.getSourceNode().currentName() << "\" target=\""
-         << arc.getTargetNode().currentName() << '"';
+  stream << "\" source=\"" << Escaped{arc.getSourceNode().currentName()} << "\" target=\""
+         << Escaped{arc.getTargetNode().currentName()} << '"';
   // Weight 1 is what an arc without inscription reads back as; every other weight, 0 included,
   // is written out.
   if (arc.getWeight() == 1) {
@@ -1424,16 +1469,14 @@ std::ostream& output(std::ostream& stream, const Arc& arc) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula) {
-  stream << "        <place idref=\"" << formula.getPlace().currentName() << "\">\n          <text>";
+  stream << "        <place idref=\"" << Escaped{formula.getPlace().currentName()} << "\">\n          <text>";
   writeNumber(stream, formula.getTokens());
   return stream << "</text>\n       </place>\n";
 }
 
 std::ostream& output(std::ostream& stream, const formula::Conjunction& formula) {
-  if (formula.getChildren().empty()) {
-    throw exception::NotImplementedError("don't know how to print an empty conjunction");
-  }
-  // Without a delimiter, so that the conjunction stays one marking also inside a disjunction.
+  // Without a delimiter, so that the conjunction stays one marking also inside a disjunction. The
+  // final marking of a net without places is the empty conjunction: an empty marking.
   for (const formula::Formula* child : formula.getChildren()) {
     stream << *child;
   }
@@ -1463,23 +1506,23 @@ std::ostream& output(std::ostream& stream, const formula::FormulaFalse&) {
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaNotEqual& formula) {
-  return writeProposition(stream, formula);
+  return writePlainProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreater& formula) {
-  return writeProposition(stream, formula);
+  return writePlainProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaGreaterEqual& formula) {
-  return writeProposition(stream, formula);
+  return writePlainProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLess& formula) {
-  return writeProposition(stream, formula);
+  return writePlainProposition(stream, formula);
 }
 
 std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& formula) {
-  return writeProposition(stream, formula);
+  return writePlainProposition(stream, formula);
 }
 
 } // namespace __pnml

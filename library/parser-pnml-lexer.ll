@@ -25,17 +25,23 @@ namestart  [A-Za-z_\x80-\xff]
 namechar   [A-Za-z_\x80-\xff0-9.\-]
 name       {namestart}{namechar}*
 charref    "&#"[0-9]+";"|"&#x"[0-9A-Fa-f]+";"
+entityref  "&"("amp"|"lt"|"gt"|"quot"|"apos")";"
+reference  {charref}|{entityref}
  /* A comment body never holds "--" followed by ">"; a third "-" after "--" continues it. */
 comment    {blank}*"<!--"([^-]|"-"[^-]|"--"[^>])*"-->"
  /* Processing instructions and character data stop before a "<" or an "&" that begins no
-    character reference; a line feed counts only together with the character after it. */
-unit       [^<&\n]|\n[^<&]|\n{charref}|{charref}
-quoted     \"([^\"&]|{charref})*\"|'([^'&]|{charref})*'
+    reference; a line feed counts only together with the character after it. A NUL byte belongs
+    to no token: it ends character data and quoted values, and only a skipped instruction may
+    hold one. */
+piunit     [^<&\n]|\n[^<&]|\n{reference}|{reference}
+unit       [^<&\n\0]|\n[^<&\0]|\n{reference}|{reference}
+quoted     \"([^\"&\0]|{reference})*\"|'([^'&\0]|{reference})*'
+cutquoted  \"([^\"&\0]|{reference})*\0|'([^'&\0]|{reference})*\0
 
 %%
 
 <INITIAL,CONTENT>{comment}  { }
-"<?"{unit}*"?>"             { }
+"<?"{piunit}*"?>"           { reader_.instruction(std::string_view(YYText(), YYLeng())); }
 <INITIAL,CONTENT>{blank}+   { }
 
 "/"       { return token::XML_SLASH; }
@@ -52,6 +58,8 @@ quoted     \"([^\"&]|{charref})*\"|'([^'&]|{charref})*'
             yylval->str = vondrel::parser::copyText(YYText());
             return token::XML_VALUE;
           }
+ /* The NUL is given back and fails as a character that starts no token, on its own line. */
+{cutquoted}  { yyless(YYLeng() - 1); }
 
 <INITIAL,CONTENT>"<"{name}  {
                               yylval->str = word(YYText());
@@ -72,7 +80,8 @@ quoted     \"([^\"&]|{charref})*\"|'([^'&]|{charref})*'
                     return token::XML_DATA;
                   }
 
-.  { LexerError("lexial error"); }
+ /* In the content state only a NUL byte comes this far. */
+<INITIAL,CONTENT>.  { LexerError("lexial error"); }
 
 <INITIAL,CONTENT><<EOF>>  { return -1; }
 

@@ -1,5 +1,6 @@
 #include "parser-pnml-wrapper.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "component.h"
@@ -27,6 +28,22 @@ char* Lexer::word(const char* text) {
     ++length;
   }
   return copyText(std::string(text, length).c_str());
+}
+
+int Lexer::LexerInput(char* buffer, int size) {
+  int count = AbstractLexer::LexerInput(buffer, size);
+  if (!started_) {
+    started_ = true;
+    const char byteOrderMark[] = "\xEF\xBB\xBF";
+    if (count >= 3 && std::memcmp(buffer, byteOrderMark, 3) == 0) {
+      count -= 3;
+      std::memmove(buffer, buffer + 3, static_cast<std::size_t>(count));
+      // An input of the mark alone has nothing more to give; otherwise the block must not look
+      // like the end.
+      return count > 0 ? count : AbstractLexer::LexerInput(buffer, size);
+    }
+  }
+  return count;
 }
 
 } // namespace yy
@@ -77,13 +94,167 @@ const std::string& ElementValues::get(Key key) const {
   return noValue;
 }
 
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerCase) {
+  if (text.size() != lowerCase.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lowerCase[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// The value of the pseudo-attribute "encoding" of an XML declaration; empty when it has none.
+std::string_view declaredEncoding(std::string_view declaration) {
+  for (std::size_t at = declaration.find("encoding"); at != std::string_view::npos;
+       at = declaration.find("encoding", at + 1)) {
+    std::size_t i = at + 8;
+    if (!isBlank(declaration[at - 1])) {
+      continue;
+    }
+    while (i < declaration.size() && isBlank(declaration[i])) {
+      ++i;
+    }
+    if (i == declaration.size() || declaration[i] != '=') {
+      continue;
+    }
+    do {
+      ++i;
+    } while (i < declaration.size() && isBlank(declaration[i]));
+    if (i == declaration.size() || (declaration[i] != '"' && declaration[i] != '\'')) {
+      continue;
+    }
+    const std::size_t end = declaration.find(declaration[i], i + 1);
+    if (end != std::string_view::npos) {
+      return declaration.substr(i + 1, end - i - 1);
+    }
+  }
+  return std::string_view();
+}
+
+void appendUtf8(std::string& text, unsigned long codePoint) {
+  if (codePoint < 0x80) {
+    text += static_cast<char>(codePoint);
+  } else if (codePoint < 0x800) {
+    text += static_cast<char>(0xC0 | (codePoint >> 6));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else if (codePoint < 0x10000) {
+    text += static_cast<char>(0xE0 | (codePoint >> 12));
+    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  } else {
+    text += static_cast<char>(0xF0 | (codePoint >> 18));
+    text += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+    text += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (codePoint & 0x3F));
+  }
+}
+
+/// Whether XML lets a document hold the character: tab, line feed, carriage return and the code
+/// points from the blank on, except the surrogates, U+FFFE and U+FFFF.
+bool isXmlCharacter(unsigned long codePoint) {
+  return codePoint == 0x9 || codePoint == 0xA || codePoint == 0xD || (codePoint >= 0x20 && codePoint <= 0xD7FF) ||
+         (codePoint >= 0xE000 && codePoint <= 0xFFFD) || (codePoint >= 0x10000 && codePoint <= 0x10FFFF);
+}
+
+int digitValue(char c, int base) {
+  if (c >= '0' && c <= '9') {
+    return c - '0';
+  }
+  if (base == 16 && c >= 'a' && c <= 'f') {
+    return c - 'a' + 10;
+  }
+  if (base == 16 && c >= 'A' && c <= 'F') {
+    return c - 'A' + 10;
+  }
+  return -1;
+}
+
+struct EntityReference {
+  std::string_view text;
+  char character;
+};
+const EntityReference entityReferences[] = {
+    {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+} // namespace
+
+void Parser::instruction(std::string_view text) {
+  // Only the XML declaration, which comes before the root element, names the encoding.
+  if (depth_ == 0 && text.size() > 5 && text.substr(0, 5) == "<?xml" && isBlank(text[5])) {
+    const std::string_view encoding = declaredEncoding(text);
+    latin1_ = equalsIgnoringCase(encoding, "iso-8859-1") || equalsIgnoringCase(encoding, "latin1");
+  }
+}
+
+std::string_view Parser::decoded(std::string_view raw) {
+  auto changes = [this](char c) { return c == '&' || (latin1_ && static_cast<unsigned char>(c) >= 0x80); };
+  std::size_t i = 0;
+  while (i < raw.size() && !changes(raw[i])) {
+    ++i;
+  }
+  if (i == raw.size()) {
+    return raw;
+  }
+  decoded_.assign(raw.data(), i);
+  while (i < raw.size()) {
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c == '&') {
+      i += decodeReference(raw.substr(i));
+      continue;
+    }
+    if (latin1_ && c >= 0x80) {
+      appendUtf8(decoded_, c);
+    } else {
+      decoded_ += raw[i];
+    }
+    ++i;
+  }
+  return decoded_;
+}
+
+std::size_t Parser::decodeReference(std::string_view text) {
+  for (const EntityReference& entity : entityReferences) {
+    if (text.substr(0, entity.text.size()) == entity.text) {
+      decoded_ += entity.character;
+      return entity.text.size();
+    }
+  }
+  if (text.substr(0, 2) == "&#") {
+    const int base = text.substr(2, 1) == "x" ? 16 : 10;
+    const std::size_t digits = base == 16 ? 3 : 2;
+    std::size_t end = digits;
+    // Beyond the last code point the value stays just above it, however many digits follow.
+    unsigned long codePoint = 0;
+    for (; end < text.size() && digitValue(text[end], base) >= 0; ++end) {
+      codePoint = std::min(codePoint * base + static_cast<unsigned long>(digitValue(text[end], base)), 0x110000ul);
+    }
+    if (end > digits && end < text.size() && text[end] == ';') {
+      if (!isXmlCharacter(codePoint)) {
+        error("character reference '" + std::string(text.substr(0, end + 1)) + "' names no XML character");
+      }
+      appendUtf8(decoded_, codePoint);
+      return end + 1;
+    }
+  }
+  // A "&" that begins no reference (a piece of character data of its own) stands for itself.
+  decoded_ += '&';
+  return 1;
+}
+
 const char* const Parser::whitelist[] = {
     "pnml", "net", "arc", "place", "transition", "inscription", "initialMarking", "annotation",
     "text", "module", "ports", "port", "input", "output", "synchronous", "receive",
     "send", "synchronize", "finalmarkings", "marking", "page", "name", nullptr};
 
 Parser::Parser()
-    : AbstractParser(*this), attributes_(1), depth_(0), skipDepth_(0), skipping_(false), mode_(NO_ELEMENT) {}
+    : AbstractParser(*this), attributes_(1), depth_(0), skipDepth_(0), skipping_(false), mode_(NO_ELEMENT),
+      latin1_(false) {}
 
 Parser::~Parser() = default;
 
@@ -104,7 +275,7 @@ bool Parser::is_whitelisted(const char* name) {
   }
   if (code == MARKING && mode_ == FINAL_MARKINGS) {
     // A marking opened inside an open one replaces it.
-    marking_ = std::make_unique<Marking>(net_, false);
+    marking_ = std::make_unique<Marking>();
   }
   elements_.push_back(code);
   return true;
@@ -131,12 +302,12 @@ void Parser::store_attributes(const char* name, const char* value) {
     return;
   }
   const std::string_view quoted(value);
-  values(depth_).set(key, quoted.substr(1, quoted.size() - 2));
+  values(depth_).set(key, decoded(quoted.substr(1, quoted.size() - 2)));
 }
 
 void Parser::store_data(const char* text) {
   if (!skipping_) {
-    values(depth_).set(ElementValues::DATA, sanitize(text));
+    values(depth_).set(ElementValues::DATA, decoded(sanitize(text)));
   }
 }
 
@@ -173,6 +344,9 @@ void Parser::close_element() {
   if (depth_ == skipDepth_) {
     skipping_ = false;
     skipDepth_ = 0;
+  }
+  if (depth_ == 0) {
+    buildFinalCondition();
   }
 }
 
@@ -353,8 +527,18 @@ void Parser::markPlace() {
 void Parser::addFinalMarking() {
   // A marking element that opened outside the final markings started no marking.
   if (marking_ != nullptr) {
-    net_.getFinalCondition().addMarking(*marking_);
+    finalMarkings_.push_back(*marking_);
     marking_.reset();
+  }
+}
+
+void Parser::buildFinalCondition() {
+  for (const Marking& listed : finalMarkings_) {
+    Marking marking(net_, false);
+    for (const auto& entry : listed) {
+      marking[*entry.first] = entry.second;
+    }
+    net_.getFinalCondition().addMarking(marking);
   }
 }
 

@@ -47,6 +47,14 @@ public:
   /// The element name of a start-tag text: a malloc'd copy of what follows the leading white
   /// space and "<", up to the next white space.
   static char* word(const char* text);
+
+protected:
+  /// Reads as the base does, without a UTF-8 byte-order mark at the start of the input.
+  int LexerInput(char* buffer, int size) override;
+
+private:
+  /// Whether the first block of the input has been read.
+  bool started_ = false;
 };
 
 } // namespace yy
@@ -142,6 +150,16 @@ public:
   /// The text without its leading and trailing blanks, tabs, carriage returns and line feeds.
   static std::string sanitize(const char* text);
 
+  /// Takes note of a processing instruction that the scanner skips: an XML declaration before
+  /// the root element that names ISO-8859-1 (or latin1) as encoding makes the values read
+  /// from then on Latin-1 text.
+  void instruction(std::string_view text);
+
+  /// A stored value as text: character and entity references replaced by the characters they
+  /// stand for, in UTF-8, and in a Latin-1 document every other byte above 127 as well. The
+  /// view is the raw text itself when nothing changes, else valid until the next call.
+  std::string_view decoded(std::string_view raw);
+
   /// Raises a syntax error at the scanner's line and last token.
   [[noreturn]] void error(const std::string& message);
   /// The token count or weight of a text, read as atoi reads it; a syntax error "number out of
@@ -154,8 +172,12 @@ public:
   std::unordered_map<std::string, Node*> nodes_;
   /// Interface labels by id.
   std::unordered_map<std::string, Label*> labels_;
-  /// The final marking being collected, if any.
+  /// The final marking being collected, if any: the counts of the places it lists.
   std::unique_ptr<Marking> marking_;
+  /// The final markings read, in document order. They become the final condition when the root
+  /// element closes, so that a place they do not list, also one that comes after them, keeps its
+  /// initial count in them.
+  std::vector<Marking> finalMarkings_;
   /// The number of open elements; the root element has depth 1.
   unsigned depth_;
   /// While skipping: the depth outside the element being passed over.
@@ -166,11 +188,17 @@ public:
   unsigned mode_;
   /// The codes of the open elements, innermost last.
   std::vector<unsigned> elements_;
+  /// Whether the XML declaration names ISO-8859-1 as the document's encoding.
+  bool latin1_;
 
 private:
   ElementValues& values(unsigned depth) { return attributes_[depth]; }
   /// The code of the closing element's parent, once the closing element's code is popped.
   unsigned parentCode() const;
+
+  /// Appends the character that the reference at the start of the text stands for; returns
+  /// the reference's length.
+  std::size_t decodeReference(std::string_view text);
 
   void closeInNet(unsigned code);
   void closeInPorts(unsigned code);
@@ -184,13 +212,19 @@ private:
   void declareLabel(Label::Type type);
   /// Sets the count of the final-marking place that closes in the open marking.
   void markPlace();
+  /// Keeps the open marking, if any, for the final condition.
   void addFinalMarking();
+  /// Joins the final markings read to the net's final condition.
+  void buildFinalCondition();
 
   /// The node entered under the id, or an error in the given words.
   Node& findNode(const std::string& id, const char* prefix, const char* suffix);
   /// Checks that no node of the net has the id as name yet.
   void checkNewNodeId(const std::string& id);
   void checkNewLabelId(const std::string& id);
+
+  /// Where decoded builds a text that differs from the raw one.
+  std::string decoded_;
 };
 
 } // namespace pnml

@@ -73,7 +73,7 @@ const std::vector<ErrorCase>& errorCases() {
       {"DocumentTypeDeclaration", "<!DOCTYPE pnml>\n<pnml/>", 1, "<", "lexial error"},
       {"NamespacePrefixOfAnElement", "<pnml:net/>", 1, ":", "lexial error"},
       {"NamespacePrefixOfAnAttribute", "<pnml xmlns:x='u'/>", 1, ":", "lexial error"},
-      {"EntityReferenceInAValue", "<pnml a=\"&amp;\"/>", 1, "\"", "lexial error"},
+      {"UndefinedEntityReferenceInAValue", "<pnml a=\"&nbsp;\"/>", 1, "\"", "lexial error"},
       {"UnterminatedValue", "<pnml a='1\n/>", 1, "'", "lexial error"},
       {"DigitBeforeTheRoot", "\n5<pnml/>", 2, "5", "lexial error"},
       {"CdataBeforeTheRoot", "<![CDATA[x]]><pnml/>", 1, "<", "lexial error"},
@@ -235,7 +235,9 @@ const std::vector<NetCase>& netCases() {
        "place a tokens=0 capacity=0\nplace b tokens=0 capacity=0\n"},
       {"AttributesWithoutValueAndRepeated", document("<place marked id='a' id=\"b\"/>"),
        "place b tokens=0 capacity=0\n"},
-      {"CharacterReferencesAreKept", document("<place id='p&#65;&#x42;'/>"), "place p&#65;&#x42; tokens=0 capacity=0\n"},
+      {"ReferencesAreDecoded", document("<place id='p&#65;&#x42;&amp;'><initialMarking><text>&#x34;&#50;</text>"
+                                        "</initialMarking></place>"),
+       "place pAB& tokens=42 capacity=0\n"},
       {"DataInPiecesKeepsTheLast",
        document("<place id='p'><initialMarking><text>1<!-- c -->2</text></initialMarking></place>"),
        "place p tokens=2 capacity=0\n"},
@@ -293,10 +295,15 @@ arc tau_1 -> sink weight=1
 port "" input= output= synchronous=
 final AND(p_café==0, sink==1, source==0)
 )"},
-      // CR LF line ends, single quotes, ISO-8859-1 bytes in ids, the core-model type, two pages.
-      {"pnml-crlf-latin1.pnml", "place Ende tokens=0 capacity=0\nplace Stra\xdf" "e tokens=2 capacity=0\n"
-                                "transition \xfc" "ber type=INTERNAL cost=0\narc Stra\xdf" "e -> \xfc" "ber weight=2\n"
-                                "arc \xfc" "ber -> Ende weight=1\nport \"\" input= output= synchronous=\nfinal TRUE\n"},
+      // CR LF line ends, single quotes, ISO-8859-1 ids (read into UTF-8), the core-model type, two pages.
+      {"pnml-crlf-latin1.pnml", R"(place Ende tokens=0 capacity=0
+place Straße tokens=2 capacity=0
+transition über type=INTERNAL cost=0
+arc Straße -> über weight=2
+arc über -> Ende weight=1
+port "" input= output= synchronous=
+final TRUE
+)"},
   };
   for (const FixtureCase& row : cases) {
     SCOPED_TRACE(row.file);

@@ -129,9 +129,8 @@ TEST(PnmlWriter, DefaultPortWithoutLabels) {
   const std::string text = pnmlText(net);
   EXPECT_EQ(between(text, "    <ports>", "</ports>\n"),
             "    <ports>\n      <port id=\"portId1\">\n\n      </port>\n    </ports>\n");
-  // The constant true gives one empty marking.
-  EXPECT_NE(text.find("    <finalmarkings>\n      <marking>\n      </marking>\n    </finalmarkings>\n"),
-            std::string::npos);
+  // The constant true gives a final-markings section without any marking.
+  EXPECT_NE(text.find("    </net>\n    <finalmarkings>\n    </finalmarkings>\n  </module>\n"), std::string::npos);
   EXPECT_TRUE(wellFormedXml(text));
 }
 
@@ -252,11 +251,13 @@ TEST(PnmlWriter, OtherPropositionsArePlainText) {
   PetriNet net;
   const Place& p = net.createPlace("p");
   EXPECT_EQ(formulaInPnml(formula::FormulaNotEqual(p, 1, nullptr)), "p # 1");
-  EXPECT_EQ(formulaInPnml(formula::FormulaGreater(p, 2, nullptr)), "p > 2");
-  EXPECT_EQ(formulaInPnml(formula::FormulaGreaterEqual(p, 3, nullptr)), "p >= 3");
-  EXPECT_EQ(formulaInPnml(formula::FormulaLess(p, 4, nullptr)), "p < 4");
-  EXPECT_EQ(formulaInPnml(formula::FormulaLessEqual(p, 5, nullptr)), "p <= 5");
-  EXPECT_EQ(formulaInPnml(formula::Negation(formula::FormulaGreater(p, 0, nullptr))), "NOT (p > 0)");
+  EXPECT_EQ(formulaInPnml(formula::FormulaGreater(p, 2, nullptr)), "p &gt; 2");
+  EXPECT_EQ(formulaInPnml(formula::FormulaGreaterEqual(p, 3, nullptr)), "p &gt;= 3");
+  EXPECT_EQ(formulaInPnml(formula::FormulaLess(p, 4, nullptr)), "p &lt; 4");
+  EXPECT_EQ(formulaInPnml(formula::FormulaLessEqual(p, 5, nullptr)), "p &lt;= 5");
+  EXPECT_EQ(formulaInPnml(formula::Negation(formula::FormulaGreater(p, 0, nullptr))), "NOT (p &gt; 0)");
+  const Place& q = net.createPlace("a&b<c");
+  EXPECT_EQ(formulaInPnml(formula::FormulaNotEqual(q, 1, nullptr)), "a&amp;b&lt;c # 1");
   EXPECT_EQ(formulaInPnml(formula::FormulaFalse()), "");
   EXPECT_EQ(formulaInPnml(formula::FormulaTrue()), "");
 }
@@ -267,11 +268,9 @@ TEST(PnmlWriter, FormulasWithoutChildrenAreNotImplemented) {
     const formula::Formula* formula;
     const char* message;
   };
-  const formula::Conjunction conjunction;
   const formula::Disjunction disjunction;
   const formula::Negation emptyNegation(none, nullptr);
   const Row rows[] = {
-      {&conjunction, "don't know how to print an empty conjunction"},
       {&disjunction, "don't know how to print an empty disjunction"},
       {&emptyNegation, "don't know how to print a negation of nothing"},
   };
@@ -285,6 +284,18 @@ TEST(PnmlWriter, FormulasWithoutChildrenAreNotImplemented) {
       EXPECT_EQ(text.str(), row.message);
     }
   }
+}
+
+TEST(PnmlWriter, EmptyConjunctionIsAnEmptyMarking) {
+  EXPECT_EQ(formulaInPnml(formula::Conjunction()), "");
+  // The final marking of a net without places.
+  PetriNet net;
+  net.getFinalCondition().addMarking(Marking(net, true));
+  const std::string text = pnmlText(net);
+  EXPECT_NE(text.find("    <finalmarkings>\n      <marking>\n      </marking>\n    </finalmarkings>\n"),
+            std::string::npos)
+      << text;
+  EXPECT_TRUE(wellFormedXml(text));
 }
 
 TEST(PnmlWriter, MetaTextsKeepTheHeaderCommentWellFormed) {
@@ -308,14 +319,32 @@ TEST(PnmlWriter, MetaTextsKeepTheHeaderCommentWellFormed) {
   EXPECT_TRUE(wellFormedXml(text));
 }
 
-TEST(PnmlWriter, NamesAreWrittenAsTheyAre) {
+TEST(PnmlWriter, EscapesEveryNameAndText) {
+  // Each name holds the four characters that XML gives a meaning and the apostrophe, which
+  // needs no escape between double quotes.
+  const std::string name = "a&b<c>d\"e'f";
+  const std::string escaped = "a&amp;b&lt;c&gt;d&quot;e'f";
   PetriNet net;
-  net.createPlace("a\"b<c");
-  const std::string text = pnmlText(net);
-  EXPECT_NE(text.find("      <place id=\"a\"b<c\" />\n"), std::string::npos);
-  if (vondrel::testing::xmllintAvailable()) {
-    EXPECT_FALSE(wellFormedXml(text));
+  Place& place = net.createPlace("p" + name, 1);
+  Transition& transition = net.createTransition("t" + name);
+  transition.addLabel(net.createInputLabel("i" + name, "x" + name), 1);
+  net.createOutputLabel("o", "y" + name);
+  net.createArc(place, transition);
+  addFinalMarking(net, {{"p" + name, 2}});
+  std::ostringstream stream;
+  stream << io::pnml << io::meta(io::INPUTFILENAME, "f" + name);
+  io::operator<<(stream, net);
+  const std::string text = stream.str();
+  for (const std::string& line : {"      <port id=\"x" + escaped + "\">\n        <input id=\"i" + escaped + "\" />\n",
+                                  "      <port id=\"y" + escaped + "\">\n",
+                                  "      <text>f" + escaped + "</text>\n",
+                                  "      <place id=\"p" + escaped + "\">\n",
+                                  "      <transition id=\"t" + escaped + "\">\n        <receive idref=\"i" + escaped + "\" />\n",
+                                  "source=\"p" + escaped + "\" target=\"t" + escaped + "\" />\n",
+                                  "        <place idref=\"p" + escaped + "\">\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nnot in\n" << text;
   }
+  EXPECT_TRUE(wellFormedXml(text));
 }
 
 TEST(PnmlWriter, ElementsThroughTheDispatch) {
