@@ -14,7 +14,6 @@
 #include <ostream>
 #include <set>
 #include <sstream>
-#include <streambuf>
 #include <string>
 
 #include "exception.h"
@@ -24,13 +23,6 @@ namespace fuzz {
 
 /// A format manipulator such as vondrel::io::owfn.
 using Format = std::ios_base& (*)(std::ios_base&);
-
-/// Takes all output and keeps none of it.
-class NullBuffer : public std::streambuf {
-protected:
-  int overflow(int c) override { return traits_type::not_eof(c); }
-  std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 /// Reads the text in the format into the object; false when the reader refuses it with the
 /// library's input error.
@@ -128,27 +120,6 @@ int readAndCheckRoundTrip(const std::uint8_t* data, std::size_t size, Format for
 /// As above, for a form that holds everything its reader accepts.
 template <typename Object> int readAndCheckRoundTrip(const std::uint8_t* data, std::size_t size, Format format) {
   return readAndCheckRoundTrip<Object>(data, size, format, [](const Object&) { return true; });
-}
-
-/// Reads the fuzzer's bytes in one format and writes the object that results to a null stream.
-/// Only the library's input error may leave the reader and only its not-implemented error the
-/// writer.
-template <typename Object>
-int readAndWrite(const std::uint8_t* data, std::size_t size, std::ios_base& (*format)(std::ios_base&)) {
-  Object object;
-  if (!readsInto(std::string(reinterpret_cast<const char*>(data), size), format, object)) {
-    return 0;
-  }
-  NullBuffer buffer;
-  std::ostream out(&buffer);
-  out << format;
-  try {
-    vondrel::io::operator<<(out, object);
-  } catch (const vondrel::exception::NotImplementedError&) {
-    // A writer's own word that its form cannot express the object (such as the empty
-    // conjunction that a final marking of a net without places gives).
-  }
-  return 0;
 }
 
 } // namespace fuzz
