@@ -262,19 +262,20 @@ using vondrel::testing::InputErrorCase;
 
 const std::vector<InputErrorCase>& refusedCases() {
   const auto syntax = exception::InputError::SYNTAX_ERROR;
+  const std::string nul(1, '\0');
   static const std::vector<InputErrorCase> cases = {
       // A NUL byte starts no token, wherever it stands; the token is the NUL itself.
-      {"NulBeforeTheRoot", withNul("\n", "<pnml/>"), syntax, 2, "", "lexial error"},
-      {"NulInAnElementName", withNul("<pnml>\n<ne", "t/></pnml>"), syntax, 2, "", "lexial error"},
-      {"NulInAnAttributeName", withNul("<pnml a", "b='1'/>"), syntax, 1, "", "lexial error"},
-      {"NulInADoubleQuotedValue", withNul("<pnml><net>\n<place id=\"a\n", "b\"/>"), syntax, 3, "",
+      {"NulBeforeTheRoot", withNul("\n", "<pnml/>"), syntax, 2, nul, "lexial error"},
+      {"NulInAnElementName", withNul("<pnml>\n<ne", "t/></pnml>"), syntax, 2, nul, "lexial error"},
+      {"NulInAnAttributeName", withNul("<pnml a", "b='1'/>"), syntax, 1, nul, "lexial error"},
+      {"NulInADoubleQuotedValue", withNul("<pnml><net>\n<place id=\"a\n", "b\"/>"), syntax, 3, nul,
        "lexial error"},
-      {"NulInASingleQuotedValue", withNul("<pnml><net><place id='a&amp;", "'/>"), syntax, 1, "",
+      {"NulInASingleQuotedValue", withNul("<pnml><net><place id='a&amp;", "'/>"), syntax, 1, nul,
        "lexial error"},
       {"NulInCharacterData", withNul("<pnml><net><place id='p'><initialMarking><text>1\n", "</text>"), syntax, 2,
-       "", "lexial error"},
-      {"NulAfterALineFeedInData", withNul("<pnml>x\n\n", "</pnml>"), syntax, 3, "", "lexial error"},
-      {"NulInAnEndTagName", withNul("<pnml></pn", "ml>"), syntax, 1, "", "lexial error"},
+       nul, "lexial error"},
+      {"NulAfterALineFeedInData", withNul("<pnml>x\n\n", "</pnml>"), syntax, 3, nul, "lexial error"},
+      {"NulInAnEndTagName", withNul("<pnml></pn", "ml>"), syntax, 1, nul, "lexial error"},
       // References to what XML holds no character for.
       {"ReferenceToNul", "<pnml><net><place id='a&#0;'/>", syntax, 1, "'a&#0;'",
        "character reference '&#0;' names no XML character"},
