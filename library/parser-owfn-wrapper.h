@@ -126,8 +126,11 @@ public:
   /// Adds the synchronous label of the name read last to the transition.
   void synchronize();
 
-  /// How deeply a final condition may nest: the formula operations recurse once per level.
-  static constexpr unsigned kMaxFormulaDepth = 20000;
+  /// How deeply the tree of a final condition may nest. The formula operations recurse once per
+  /// level; the deepest-reaching one (a reduction of the net, which rewrites the condition in
+  /// place) needs about 4.7 KB of stack per level in the sanitizer build and 0.6 KB in a release
+  /// build, so this depth runs on a default 8 MB stack with room to spare.
+  static constexpr unsigned kMaxFormulaDepth = 1000;
 
 private:
   Place* findPlace(const std::string& name) const;

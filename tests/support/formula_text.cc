@@ -35,6 +35,25 @@ std::string operatorText(const formula::Formula& formula, const char* name) {
 
 } // namespace
 
+std::string negationChainText(unsigned negations, const std::string& leaf) {
+  std::string text;
+  for (unsigned i = 0; i < negations; ++i) {
+    text += "NOT(";
+  }
+  return text + leaf + std::string(negations, ')');
+}
+
+std::string andOrNestText(unsigned operators, const std::string& place) {
+  // From the inside out: every operator has its own proposition and the operator below it as
+  // children, sorted by their texts.
+  std::string text = place + "==" + std::to_string(operators);
+  for (unsigned i = operators; i-- > 0;) {
+    const std::string own = place + "==" + std::to_string(i);
+    text = (i % 2 == 0 ? "OR(" : "AND(") + std::min(own, text) + ", " + std::max(own, text) + ")";
+  }
+  return text;
+}
+
 std::string formulaText(const formula::Formula& formula) {
   switch (formula.getType()) {
   case formula::Formula::NEGATION:
