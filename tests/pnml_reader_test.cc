@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "exception.h"
 #include "fixtures.h"
+#include "formula_text.h"
 #include "invariants.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -265,6 +267,26 @@ struct FixtureCase {
   const char* file;
   const char* dump;
 };
+
+TEST(PnmlReader, ThousandsOfFinalMarkings) {
+  // Each marking's conjunction over both places is one more child of the root disjunction; a
+  // place that a marking does not list keeps its initial count.
+  std::string markings = "<finalmarkings>";
+  std::vector<std::string> conjunctions;
+  for (unsigned i = 0; i < 3000; ++i) {
+    markings += "<marking><place idref='p'><text>" + std::to_string(i) + "</text></place></marking>\n";
+    conjunctions.push_back("AND(p==" + std::to_string(i) + ", q==2)");
+  }
+  std::sort(conjunctions.begin(), conjunctions.end());
+  std::string expected = "OR(";
+  for (std::size_t i = 0; i < conjunctions.size(); ++i) {
+    expected += (i > 0 ? ", " : "") + conjunctions[i];
+  }
+  const PetriNet net = read(document("<place id='p'/><place id='q'><initialMarking><text>2</text></initialMarking>"
+                                     "</place>",
+                                     markings + "</finalmarkings>"));
+  EXPECT_EQ(vondrel::testing::formulaText(net.getFinalCondition().getFormula()), expected + ")");
+}
 
 TEST(PnmlReader, Fixtures) {
   const FixtureCase cases[] = {
