@@ -1,6 +1,7 @@
 #include "formula_text.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "component.h"
@@ -15,22 +16,47 @@ std::string comparison(const formula::Formula& formula, const char* relation) {
   return proposition.getPlace().getName() + relation + std::to_string(proposition.getTokens());
 }
 
-std::string operatorText(const formula::Formula& formula, const char* name) {
-  const auto& op = dynamic_cast<const formula::Operator&>(formula);
-  std::vector<std::string> children;
-  for (const formula::Formula* child : op.getChildren()) {
-    children.push_back(formulaText(*child));
-  }
-  std::sort(children.begin(), children.end());
-  std::string text = name;
-  text += "(";
-  for (std::size_t i = 0; i < children.size(); ++i) {
+/// An operator whose text waits for the texts of its children.
+struct PendingOperator {
+  const formula::Operator* op;
+  std::set<const formula::Formula*>::const_iterator nextChild;
+  std::vector<std::string> childTexts;
+};
+
+std::string operatorText(PendingOperator& pending) {
+  std::sort(pending.childTexts.begin(), pending.childTexts.end());
+  const formula::Formula::Type type = pending.op->getType();
+  std::string text = type == formula::Formula::NEGATION ? "NOT(" : type == formula::Formula::CONJUNCTION ? "AND(" : "OR(";
+  for (std::size_t i = 0; i < pending.childTexts.size(); ++i) {
     if (i > 0) {
       text += ", ";
     }
-    text += children[i];
+    text += pending.childTexts[i];
   }
   return text + ")";
+}
+
+std::string leafText(const formula::Formula& formula) {
+  switch (formula.getType()) {
+  case formula::Formula::FORMULA_TRUE:
+    return "TRUE";
+  case formula::Formula::FORMULA_FALSE:
+    return "FALSE";
+  case formula::Formula::FORMULA_EQUAL:
+    return comparison(formula, "==");
+  case formula::Formula::FORMULA_NOT_EQUAL:
+    return comparison(formula, "!=");
+  case formula::Formula::FORMULA_GREATER:
+    return comparison(formula, ">");
+  case formula::Formula::FORMULA_GREATER_EQUAL:
+    return comparison(formula, ">=");
+  case formula::Formula::FORMULA_LESS:
+    return comparison(formula, "<");
+  case formula::Formula::FORMULA_LESS_EQUAL:
+    return comparison(formula, "<=");
+  default:
+    return "?";
+  }
 }
 
 } // namespace
@@ -54,32 +80,34 @@ std::string andOrNestText(unsigned operators, const std::string& place) {
   return text;
 }
 
-std::string formulaText(const formula::Formula& formula) {
-  switch (formula.getType()) {
-  case formula::Formula::NEGATION:
-    return operatorText(formula, "NOT");
-  case formula::Formula::CONJUNCTION:
-    return operatorText(formula, "AND");
-  case formula::Formula::DISJUNCTION:
-    return operatorText(formula, "OR");
-  case formula::Formula::FORMULA_TRUE:
-    return "TRUE";
-  case formula::Formula::FORMULA_FALSE:
-    return "FALSE";
-  case formula::Formula::FORMULA_EQUAL:
-    return comparison(formula, "==");
-  case formula::Formula::FORMULA_NOT_EQUAL:
-    return comparison(formula, "!=");
-  case formula::Formula::FORMULA_GREATER:
-    return comparison(formula, ">");
-  case formula::Formula::FORMULA_GREATER_EQUAL:
-    return comparison(formula, ">=");
-  case formula::Formula::FORMULA_LESS:
-    return comparison(formula, "<");
-  case formula::Formula::FORMULA_LESS_EQUAL:
-    return comparison(formula, "<=");
+// Walks the tree with a stack of its own, so that deep trees do not exhaust the call stack.
+std::string formulaText(const formula::Formula& root) {
+  std::vector<PendingOperator> pending;
+  const formula::Formula* next = &root;
+  for (;;) {
+    std::string text;
+    if (next != nullptr) {
+      if (const auto* op = dynamic_cast<const formula::Operator*>(next)) {
+        pending.push_back({op, op->getChildren().begin(), {}});
+        next = nullptr;
+        continue;
+      }
+      text = leafText(*next);
+      next = nullptr;
+    } else {
+      PendingOperator& top = pending.back();
+      if (top.nextChild != top.op->getChildren().end()) {
+        next = *top.nextChild++;
+        continue;
+      }
+      text = operatorText(top);
+      pending.pop_back();
+    }
+    if (pending.empty()) {
+      return text;
+    }
+    pending.back().childTexts.push_back(std::move(text));
   }
-  return "?";
 }
 
 std::string intervalText(const formula::Interval& interval, int limit) {
