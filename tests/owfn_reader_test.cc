@@ -662,6 +662,15 @@ TEST(OwfnInputDispatch, TextsLongerThanTheScannersBuffer) {
   EXPECT_EQ(net.findPlace("place19999")->getTokenCount(), 3u);
 }
 
+TEST(OwfnInputDispatch, TokensLongerThanTheScannersBuffer) {
+  // A name, a number and a comment, each many times the size of a buffer refill.
+  const std::string name = "p" + std::string(300000, 'x');
+  const PetriNet net = read("{" + std::string(300000, ' ') + "}\nPLACE INTERNAL " + name + ";\nINITIALMARKING " + name +
+                            ": " + std::string(300000, '0') + "7;\nNOFINALMARKING\n");
+  ASSERT_NE(net.findPlace(name), nullptr);
+  EXPECT_EQ(net.findPlace(name)->getTokenCount(), 7u);
+}
+
 /// A stream buffer whose reading fails, as a broken device would.
 class FailingBuffer : public std::streambuf {
 protected:

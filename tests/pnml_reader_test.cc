@@ -288,6 +288,15 @@ TEST(PnmlReader, ThousandsOfFinalMarkings) {
   EXPECT_EQ(vondrel::testing::formulaText(net.getFinalCondition().getFormula()), expected + ")");
 }
 
+TEST(PnmlReader, TokensLongerThanTheScannersBuffer) {
+  // An id value, a comment and character data, each many times the size of a buffer refill.
+  const std::string id = "p" + std::string(300000, 'x');
+  const PetriNet net = read(document("<!--" + std::string(300000, '-') + "-->\n<place id='" + id + "'><initialMarking><text>" +
+                                     std::string(300000, '0') + "3</text></initialMarking></place>"));
+  ASSERT_NE(net.findPlace(id), nullptr);
+  EXPECT_EQ(net.findPlace(id)->getTokenCount(), 3u);
+}
+
 TEST(PnmlReader, Fixtures) {
   const FixtureCase cases[] = {
       {"pnml-ports-pages.pnml", R"(place busy tokens=0 capacity=0
