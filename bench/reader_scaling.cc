@@ -1,7 +1,7 @@
 // How reading time grows with the input for the shapes that cost the readers most: many final
 // markings, deep negation chains and AND/OR nests, unclosed pnml comments and single very long
 // tokens in every reader. Each shape runs at sizes a factor 4 apart; the argument is the input
-// size in bytes (for the nested formulas the nesting depth), items and bytes are input bytes.
+// size in bytes (for the nested formulas the depth of the tree), items and bytes are input bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -44,23 +44,23 @@ std::string twoPlaceFinalMarkings(std::size_t bytes) { return finalMarkings(byte
 
 std::string manyPlaceFinalMarkings(std::size_t bytes) { return finalMarkings(bytes, 200); }
 
-/// NOT NOT ... NOT p0 = 1, nested to the given depth.
+/// NOT NOT ... NOT p0 = 1, a tree of the given depth.
 std::string notChain(std::size_t depth) {
   std::string text = owfnPlaces(1) + "FINALCONDITION ";
-  for (std::size_t i = 0; i < depth; ++i) {
+  for (std::size_t i = 1; i < depth; ++i) {
     text += "NOT ";
   }
   return text + "p0 = 1;\n";
 }
 
-/// (p0 = 0 OR (p0 = 1 AND (p0 = 2 OR ... ))), nested to the given depth.
+/// (p0 = 0 OR (p0 = 1 AND (p0 = 2 OR ... ))), a tree of the given depth.
 std::string andOrNest(std::size_t depth) {
   std::string text = owfnPlaces(1) + "FINALCONDITION ";
-  for (std::size_t i = 0; i < depth; ++i) {
+  for (std::size_t i = 1; i < depth; ++i) {
     text += "(p0 = " + std::to_string(i) + (i % 2 == 0 ? " OR " : " AND ");
   }
   text += "p0 = 0";
-  text.append(depth, ')');
+  text.append(depth - 1, ')');
   return text + ";\n";
 }
 
@@ -191,8 +191,9 @@ const bool registered = [] {
   const std::initializer_list<int64_t> big = {256 * KB, 1024 * KB};
   add("OwfnFinalMarkingsTwoPlaces", ReadOwfn, twoPlaceFinalMarkings, {4 * KB, 16 * KB, 256 * KB, 1024 * KB});
   add("OwfnFinalMarkings200Places", ReadOwfn, manyPlaceFinalMarkings, {2 * KB, 8 * KB, 256 * KB, 1024 * KB});
-  add("OwfnNotChainDepth", ReadOwfn, notChain, {2500, 10000});
-  add("OwfnAndOrNestDepth", ReadOwfn, andOrNest, {2500, 10000});
+  // The owfn reader refuses final conditions deeper than 1000 levels.
+  add("OwfnNotChainDepth", ReadOwfn, notChain, {250, 1000});
+  add("OwfnAndOrNestDepth", ReadOwfn, andOrNest, {250, 1000});
   add("PnmlFinalMarkings", ReadPnml, pnmlFinalMarkings, {16 * KB, 64 * KB, 256 * KB, 1024 * KB});
   add("PnmlUnclosedComments", ReadPnml, pnmlUnclosedComments, {8 * KB, 32 * KB, 256 * KB, 1024 * KB});
   add("OwfnLongName", ReadOwfn, owfnLongName, {256 * KB, 1024 * KB, 4096 * KB, 16384 * KB});
