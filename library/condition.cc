@@ -109,7 +109,7 @@ void Condition::makeCopyShaped() {
   }
 }
 
-// The combinations are specified on copies of the old tree. A copy-shaped tree is its own copy,
+// Each combination is defined on a copy of the old tree. A copy-shaped tree is its own copy,
 // so it is taken over instead, and each combination costs what it adds.
 template <typename Combine> void Condition::combineRoot(Combine combine) {
   makeCopyShaped();
