@@ -1,7 +1,6 @@
 #include "condition.h"
 
 #include <memory>
-#include <vector>
 
 #include "marking.h"
 #include "petrinet.h"
@@ -18,10 +17,10 @@ void replaceTree(formula::Formula*& root, formula::Formula* tree) {
 
 } // namespace
 
-Condition::Condition() : formula_(new formula::FormulaTrue()) {}
+Condition::Condition() : formula_(new formula::FormulaTrue()), copyShaped_(true) {}
 
 Condition::Condition(const Condition& other, const std::map<const Place*, const Place*>& placeMap)
-    : formula_(other.formula_->clone(&placeMap)) {}
+    : formula_(other.formula_->clone(&placeMap)), copyShaped_(true) {}
 
 Condition::~Condition() { delete formula_; }
 
@@ -32,6 +31,7 @@ bool Condition::isSatisfied(const Marking& marking) const { return formula_->isS
 Condition& Condition::operator=(const formula::Formula& formula) {
   // Copied before the old tree goes, so that the formula may be a part of that tree.
   replaceTree(formula_, formula.clone(nullptr));
+  copyShaped_ = true;
   return *this;
 }
 
@@ -43,6 +43,7 @@ Condition& Condition::operator=(bool value) {
     constant = new formula::FormulaFalse();
   }
   replaceTree(formula_, constant);
+  copyShaped_ = true;
   return *this;
 }
 
@@ -56,10 +57,17 @@ formula::Interval Condition::getPlaceInterval(const Place& place) const {
   return formula_->getPlaceInterval(place);
 }
 
-void Condition::removeNegation() { replaceTree(formula_, formula_->removeNegation()); }
+// The rewrites below build trees that need not have a copy's shape (evaluatePlace leaves the
+// constants it creates in place); moving and removing propositions keeps the shape as it is.
+
+void Condition::removeNegation() {
+  replaceTree(formula_, formula_->removeNegation());
+  copyShaped_ = false;
+}
 
 void Condition::dnf() {
   replaceTree(formula_, formula_->removeNegation());
+  copyShaped_ = false;
   replaceTree(formula_, formula_->dnf());
 }
 
@@ -69,6 +77,7 @@ void Condition::dnf() {
 // removing places keeps that shape), so below a negation only the constants that the rewrite
 // creates need the copy's simplification.
 void Condition::evaluatePlace(const Place& place) {
+  copyShaped_ = false;
   if (auto* root = dynamic_cast<formula::Operator*>(formula_)) {
     root->rewritePlaceInPlace(place, nullptr, false);
     return;
@@ -93,61 +102,67 @@ void Condition::removePlace(const Place& place) {
   }
 }
 
+void Condition::makeCopyShaped() {
+  if (!copyShaped_) {
+    replaceTree(formula_, formula_->clone(nullptr));
+    copyShaped_ = true;
+  }
+}
+
+// Each combination is defined on a copy of the old tree. A copy-shaped tree is its own copy,
+// so it is taken over instead, and each combination costs what it adds.
+template <typename Combine> void Condition::combineRoot(Combine combine) {
+  makeCopyShaped();
+  std::unique_ptr<formula::Formula> root(formula_);
+  try {
+    formula_ = combine(root).release();
+  } catch (...) {
+    formula_ = root.release();
+    throw;
+  }
+}
+
 void Condition::negate() {
-  // The copy of the negation that the operator would build has the same shape as the negation
-  // itself, so the negation is stored directly.
-  replaceTree(formula_, new formula::Negation(*formula_));
+  combineRoot([](std::unique_ptr<formula::Formula>& root) { return formula::Negation::adopting(root); });
 }
 
 void Condition::conjunct(const Condition& other, const std::map<const Place*, const Place*>& placeMap) {
-  const std::unique_ptr<const formula::Formula> mapped(other.formula_->clone(&placeMap));
-  replaceTree(formula_, new formula::Conjunction(*formula_, *mapped));
+  std::unique_ptr<formula::Formula> mapped(other.formula_->clone(&placeMap));
+  combineRoot([&](std::unique_ptr<formula::Formula>& root) { return formula::Conjunction::adopting(root, mapped); });
 }
 
 void Condition::allOtherPlacesEmpty(PetriNet& net) {
   // Both sets are in pointer order, so one walk over the net's places finds the unmentioned ones
   // in that order, without copying the net's places into a set first.
   const std::set<const Place*> mentioned = formula_->getPlaces();
-  std::vector<const Place*> unmentioned;
-  unmentioned.reserve(net.getPlaces().size());
+  std::unique_ptr<formula::Formula> empty(new formula::Conjunction());
+  auto& emptyPlaces = static_cast<formula::Conjunction&>(*empty);
   auto next = mentioned.begin();
   for (const Place* place : net.getPlaces()) {
     while (next != mentioned.end() && std::less<const Place*>()(*next, place)) {
       ++next;
     }
     if (next == mentioned.end() || *next != place) {
-      unmentioned.push_back(place);
+      emptyPlaces.adopt(new formula::FormulaEqual(*place, 0, nullptr));
     }
   }
-  if (unmentioned.empty()) {
+  if (emptyPlaces.getChildren().empty()) {
     return;
   }
-  // Conjoining p == 0 one place at a time and copying the tree each time gives the conjunction of
-  // the copied old root and every p == 0: the copy of the constant true is dropped, the children of
-  // a copied conjunction are lifted, any other root stays one child. That tree is built at once.
-  std::unique_ptr<formula::Formula> base(formula_->clone(nullptr));
-  auto result = std::make_unique<formula::Conjunction>();
-  if (base->getType() == formula::Formula::FORMULA_TRUE) {
-    base.reset();
-  } else if (auto* conjunction = dynamic_cast<formula::Conjunction*>(base.get())) {
-    result->adoptChildrenOf(*conjunction);
-  } else {
-    result->adopt(base.release());
-  }
-  for (const Place* place : unmentioned) {
-    result->adopt(new formula::FormulaEqual(*place, 0, nullptr));
-  }
-  replaceTree(formula_, result.release());
+  // Conjoining p == 0 one place at a time drops the constant true, adds the propositions to a
+  // conjunction as further children and makes any other root one child of a new conjunction
+  // beside them: the conjunction of the old tree with all of them at once gives the same tree.
+  combineRoot([&](std::unique_ptr<formula::Formula>& root) { return formula::Conjunction::adopting(root, empty); });
 }
 
 void Condition::addProposition(const formula::Proposition& proposition, bool conjunction) {
-  formula::Formula* combined = nullptr;
-  if (conjunction) {
-    combined = new formula::Conjunction(*formula_, proposition);
-  } else {
-    combined = new formula::Disjunction(*formula_, proposition);
-  }
-  replaceTree(formula_, combined);
+  std::unique_ptr<formula::Formula> copy(proposition.clone(nullptr));
+  combineRoot([&](std::unique_ptr<formula::Formula>& root) -> std::unique_ptr<formula::Formula> {
+    if (conjunction) {
+      return formula::Conjunction::adopting(root, copy);
+    }
+    return formula::Disjunction::adopting(root, copy);
+  });
 }
 
 void Condition::addMarking(const Marking& marking) {
@@ -158,22 +173,13 @@ void Condition::addMarking(const Marking& marking) {
   }
   if (dynamic_cast<const formula::FormulaTrue*>(formula_) != nullptr) {
     replaceTree(formula_, final.release());
+    copyShaped_ = true;
     return;
   }
-  // The disjunction of copies of the old root and the marking's conjunction, simplified and copied
-  // once more, has the same shape as this one: a copied false is dropped, the children of a copied
-  // disjunction are lifted, any other root stays one child.
-  std::unique_ptr<formula::Formula> base(formula_->clone(nullptr));
-  auto result = std::make_unique<formula::Disjunction>();
-  if (base->getType() == formula::Formula::FORMULA_FALSE) {
-    base.reset();
-  } else if (auto* disjunction = dynamic_cast<formula::Disjunction*>(base.get())) {
-    result->adoptChildrenOf(*disjunction);
-  } else {
-    result->adopt(base.release());
-  }
-  result->adopt(final.release());
-  replaceTree(formula_, result.release());
+  // A root disjunction takes the marking's conjunction as one more child; a constant false is
+  // dropped; any other root becomes one child of a new disjunction beside it.
+  std::unique_ptr<formula::Formula> added(std::move(final));
+  combineRoot([&](std::unique_ptr<formula::Formula>& root) { return formula::Disjunction::adopting(root, added); });
 }
 
 } // namespace vondrel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <set>
 
 #include "formula.h"
@@ -63,7 +64,17 @@ public:
   void addMarking(const Marking& marking);
 
 private:
+  /// Makes the tree copy-shaped (see copyShaped_), copying it once when it is not.
+  void makeCopyShaped();
+  /// Replaces the root by what the combination builds from it, taking the root over; on an
+  /// exception the combination leaves the root as it was and the condition keeps it.
+  template <typename Combine> void combineRoot(Combine combine);
+
   formula::Formula* formula_;
+  /// Whether the tree has the shape that a copy of it has (no constant true in a conjunction, no
+  /// constant false in a disjunction, no operator directly below one of its own class), so that
+  /// a combination can take the tree over instead of copying it and build the same tree.
+  bool copyShaped_;
 };
 
 } // namespace vondrel

@@ -377,8 +377,67 @@ void Operator::adoptChildrenOf(Operator& other) {
     children_.swap(other.children_);
     return;
   }
-  children_.insert(other.children_.begin(), other.children_.end());
+  // The children belong to both sets until every one is in; a failed insertion takes the ones
+  // inserted so far out again.
+  auto child = other.children_.begin();
+  try {
+    for (; child != other.children_.end(); ++child) {
+      children_.insert(*child);
+    }
+  } catch (...) {
+    for (auto inserted = other.children_.begin(); inserted != child; ++inserted) {
+      children_.erase(*inserted);
+    }
+    throw;
+  }
   other.children_.clear();
+}
+
+template <typename Same>
+std::unique_ptr<Same> Operator::combineAdopting(std::unique_ptr<Formula>& first, std::unique_ptr<Formula>& second,
+                                                Type neutral) {
+  auto* firstSame = dynamic_cast<Same*>(first.get());
+  auto* secondSame = dynamic_cast<Same*>(second.get());
+  if (firstSame == nullptr && secondSame == nullptr) {
+    std::unique_ptr<Same> result(new Same());
+    try {
+      for (const auto* operand : {&first, &second}) {
+        if ((*operand)->getType() != neutral) {
+          result->children_.insert(operand->get());
+        }
+      }
+    } catch (...) {
+      // The operands still belong to the caller.
+      result->children_.clear();
+      throw;
+    }
+    for (auto* operand : {&first, &second}) {
+      if ((*operand)->getType() == neutral) {
+        operand->reset();
+      } else {
+        operand->release();
+      }
+    }
+    return result;
+  }
+  // The operand of class Same with more children takes the other one in, so that joining many
+  // operands one at a time moves each child only a logarithmic number of times.
+  const bool keepSecond =
+      secondSame != nullptr && (firstSame == nullptr || secondSame->children_.size() > firstSame->children_.size());
+  std::unique_ptr<Formula>& kept = keepSecond ? second : first;
+  std::unique_ptr<Formula>& other = keepSecond ? first : second;
+  Same& result = static_cast<Same&>(*kept);
+  if (auto* same = dynamic_cast<Same*>(other.get())) {
+    result.adoptChildrenOf(*same);
+    other.reset();
+  } else if (other->getType() == neutral) {
+    other.reset();
+  } else {
+    result.index_.reset();
+    result.children_.insert(other.get());
+    other.release();
+  }
+  return std::unique_ptr<Same>(static_cast<Same*>(kept.release()));
 }
 
 void Operator::deleteChildren() {
@@ -575,6 +634,13 @@ std::set<const Place*> Operator::getPlaces() const {
 
 // Negation
 
+std::unique_ptr<Negation> Negation::adopting(std::unique_ptr<Formula>& operand) {
+  std::unique_ptr<Negation> negation(new Negation());
+  negation->children_.insert(operand.get());
+  operand.release();
+  return negation;
+}
+
 Negation::Negation(const Formula& formula) : Operator(formula) {}
 
 Negation::Negation(const Negation& other) : Operator(other.children_, nullptr) {}
@@ -617,6 +683,10 @@ Formula* Negation::replacePlace(const Place& place, const Place& replacement) co
 void Negation::simplifyChildren() {}
 
 // Conjunction
+
+std::unique_ptr<Conjunction> Conjunction::adopting(std::unique_ptr<Formula>& first, std::unique_ptr<Formula>& second) {
+  return combineAdopting<Conjunction>(first, second, FORMULA_TRUE);
+}
 
 Conjunction::Conjunction() = default;
 
@@ -770,6 +840,10 @@ Formula* Conjunction::replacePlace(const Place& place, const Place& replacement)
 void Conjunction::simplifyChildren() { dropNeutralAndLift<Conjunction>(FORMULA_TRUE); }
 
 // Disjunction
+
+std::unique_ptr<Disjunction> Disjunction::adopting(std::unique_ptr<Formula>& first, std::unique_ptr<Formula>& second) {
+  return combineAdopting<Disjunction>(first, second, FORMULA_FALSE);
+}
 
 Disjunction::Disjunction() = default;
 

@@ -131,8 +131,14 @@ private:
   template <typename Same> void dropNeutralAndLift(Type neutral);
   /// Takes ownership of a new child.
   void adopt(const Formula* child);
-  /// Moves every child of the other operator into this one.
+  /// Moves every child of the other operator into this one; on an exception both keep their own.
   void adoptChildrenOf(Operator& other);
+  /// The operator of class Same over both operands, taken over rather than copied: a neutral
+  /// operand is dropped, an operand of class Same gives its children (the larger one of them is
+  /// kept as the result). Leaves both pointers null; on an exception both are as they were.
+  template <typename Same>
+  static std::unique_ptr<Same> combineAdopting(std::unique_ptr<Formula>& first, std::unique_ptr<Formula>& second,
+                                               Type neutral);
   /// Deletes every child.
   void deleteChildren();
   /// The index, built when missing; only for operators with many children.
@@ -152,6 +158,10 @@ private:
 /// The negation of its only child.
 class Negation : public Operator {
 public:
+  /// The negation of the formula, taken over rather than copied; leaves the pointer null, and on
+  /// an exception as it was.
+  static std::unique_ptr<Negation> adopting(std::unique_ptr<Formula>& operand);
+
   explicit Negation(const Formula& formula);
   Negation(const Negation& other);
   Negation(const std::set<const Formula*>& children, const std::map<const Place*, const Place*>* placeMap);
@@ -166,11 +176,20 @@ public:
   Formula* evaluatePlace(const Place& place) const override;
   Formula* replacePlace(const Place& place, const Place& replacement) const override;
   void simplifyChildren() override;
+
+private:
+  Negation() = default;
 };
 
 /// The conjunction of its children; true without children.
 class Conjunction : public Operator {
 public:
+  /// The conjunction of both formulas, taken over rather than copied and simplified as by the
+  /// copying constructor: a constant true is dropped, a conjunction gives its children. For
+  /// operands as copies are (without such children anywhere below) the tree is the copying
+  /// constructor's. Leaves both pointers null; on an exception both are as they were.
+  static std::unique_ptr<Conjunction> adopting(std::unique_ptr<Formula>& first, std::unique_ptr<Formula>& second);
+
   Conjunction();
   explicit Conjunction(const Formula& formula);
   Conjunction(const Formula& first, const Formula& second);
@@ -194,6 +213,10 @@ public:
 /// The disjunction of its children; false without children.
 class Disjunction : public Operator {
 public:
+  /// The disjunction of both formulas, taken over like Conjunction::adopting; a constant false is
+  /// dropped, a disjunction gives its children.
+  static std::unique_ptr<Disjunction> adopting(std::unique_ptr<Formula>& first, std::unique_ptr<Formula>& second);
+
   Disjunction();
   Disjunction(const Formula& first, const Formula& second);
   Disjunction(const Disjunction& other);

@@ -1,5 +1,7 @@
 #include "parser-owfn-wrapper.h"
 
+#include <algorithm>
+
 #include "component.h"
 #include "condition.h"
 #include "interface.h"
@@ -106,6 +108,7 @@ void Parser::addFinalMarking() {
 }
 
 void Parser::setFinalCondition(const formula::Formula& condition) {
+  depths.clear();
   net_.getFinalCondition() = condition;
   if (wildcard) {
     wildcard = false;
@@ -120,7 +123,7 @@ formula::Formula* Parser::createProposition(formula::Formula::Type type, int num
   check(target != nullptr, "unknown place");
   switch (type) {
   case formula::Formula::FORMULA_NOT_EQUAL:
-    return new formula::Negation(formula::FormulaEqual(*target, tokens, nullptr));
+    return withDepth(std::make_unique<formula::Negation>(formula::FormulaEqual(*target, tokens, nullptr)), 2);
   case formula::Formula::FORMULA_LESS:
     return new formula::FormulaLess(*target, tokens, nullptr);
   case formula::Formula::FORMULA_GREATER:
@@ -134,90 +137,53 @@ formula::Formula* Parser::createProposition(formula::Formula::Type type, int num
   }
 }
 
+unsigned Parser::depthOf(const formula::Formula* value) const {
+  auto entry = depths.find(value);
+  return entry == depths.end() ? 1 : entry->second;
+}
+
+formula::Formula* Parser::withDepth(std::unique_ptr<formula::Formula> value, unsigned depth) {
+  check(depth <= kMaxFormulaDepth, "formula nested too deeply");
+  if (depth > 1) {
+    depths[value.get()] = depth;
+  }
+  return value.release();
+}
+
+// The operands are taken over, not copied: every formula value is built by these operations from
+// propositions and constants, so it has the shape that a copy has, and the trees are those that
+// the copying constructors build.
 formula::Formula* Parser::negate(formula::Formula*& operand) {
-  std::unique_ptr<formula::Formula> inner(finish(operand));
-  return new formula::Negation(*inner);
-}
-
-formula::Formula* Parser::finish(formula::Formula*& value) {
-  auto chain = chains.find(value);
-  if (chain == chains.end()) {
-    formula::Formula* finished = value;
-    value = nullptr;
-    return finished;
-  }
-  // The operands are kept as the constructors from two operands would leave them (no neutral
-  // constant, no operator of the chain's type), so copying them into one operator gives the tree
-  // that a row of two-operand constructors gives.
-  std::set<const formula::Formula*> children;
-  for (const auto& operand : chain->second) {
-    children.insert(operand.get());
-  }
-  formula::Formula* finished = nullptr;
-  if (value->getType() == formula::Formula::CONJUNCTION) {
-    finished = new formula::Conjunction(children, nullptr);
-  } else {
-    finished = new formula::Disjunction(children, nullptr);
-  }
-  chains.erase(chain);
-  delete value;
-  value = nullptr;
-  return finished;
-}
-
-void Parser::absorb(formula::Formula::Type type, Operands& operands, formula::Formula*& value) {
-  const formula::Formula::Type neutral =
-      type == formula::Formula::CONJUNCTION ? formula::Formula::FORMULA_TRUE : formula::Formula::FORMULA_FALSE;
-  auto chain = chains.find(value);
-  if (chain != chains.end() && value->getType() == type) {
-    Operands& taken = chain->second;
-    operands.reserve(operands.size() + taken.size());
-    for (auto& operand : taken) {
-      operands.push_back(std::move(operand));
-    }
-    chains.erase(chain);
-    delete value;
-    value = nullptr;
-    return;
-  }
-  std::unique_ptr<formula::Formula> finished(finish(value));
-  if (finished->getType() == neutral) {
-    return;
-  }
-  if (finished->getType() == type) {
-    for (const formula::Formula* child : static_cast<const formula::Operator&>(*finished).getChildren()) {
-      operands.emplace_back(child->clone(nullptr));
-    }
-    return;
-  }
-  operands.emplace_back(finished.release());
+  const unsigned depth = depthOf(operand) + 1;
+  depths.erase(operand);
+  std::unique_ptr<formula::Formula> inner(operand);
+  operand = nullptr;
+  return withDepth(formula::Negation::adopting(inner), depth);
 }
 
 formula::Formula* Parser::combine(formula::Formula::Type type, formula::Formula*& left, formula::Formula*& right) {
-  formula::Formula* result = nullptr;
-  auto chain = chains.find(left);
-  if (chain != chains.end() && left->getType() == type) {
-    // The left operand is the chain so far: it grows by the right operand.
-    absorb(type, chain->second, right);
-    result = left;
-    left = nullptr;
-    return result;
+  const formula::Formula::Type neutral =
+      type == formula::Formula::CONJUNCTION ? formula::Formula::FORMULA_TRUE : formula::Formula::FORMULA_FALSE;
+  // An operand lies one level below the new operator, unless it is dropped as the neutral
+  // constant or gives its children to it as an operator of the same type.
+  unsigned depth = 1;
+  for (const formula::Formula* operand : {left, right}) {
+    if (operand->getType() != neutral) {
+      depth = std::max(depth, depthOf(operand) + (operand->getType() == type ? 0 : 1));
+    }
+    depths.erase(operand);
   }
-  std::unique_ptr<formula::Formula> start;
+  std::unique_ptr<formula::Formula> first(left);
+  left = nullptr;
+  std::unique_ptr<formula::Formula> second(right);
+  right = nullptr;
+  std::unique_ptr<formula::Formula> combined;
   if (type == formula::Formula::CONJUNCTION) {
-    start.reset(new formula::Conjunction());
+    combined = formula::Conjunction::adopting(first, second);
   } else {
-    start.reset(new formula::Disjunction());
+    combined = formula::Disjunction::adopting(first, second);
   }
-  Operands& operands = chains[start.get()];
-  try {
-    absorb(type, operands, left);
-    absorb(type, operands, right);
-  } catch (...) {
-    chains.erase(start.get());
-    throw;
-  }
-  return start.release();
+  return withDepth(std::move(combined), depth);
 }
 
 void Parser::createTransition(int cost) {

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <unordered_map>
 
 #include "formula.h"
 #include "marking.h"
@@ -114,12 +114,10 @@ public:
   /// The proposition of the given type on the named place; the form keeps the number of tokens
   /// to the range of int.
   formula::Formula* createProposition(formula::Formula::Type type, int number);
-  /// The negation of a formula value; takes the operand.
+  /// The negation of a formula value; takes the operand over.
   formula::Formula* negate(formula::Formula*& operand);
-  /// The conjunction or disjunction of two formula values; takes both operands.
+  /// The conjunction or disjunction of two formula values; takes both operands over.
   formula::Formula* combine(formula::Formula::Type type, formula::Formula*& left, formula::Formula*& right);
-  /// The finished formula of a formula value; takes the value.
-  formula::Formula* finish(formula::Formula*& value);
 
   /// Creates the transition of the name read last with the cost.
   void createTransition(int cost);
@@ -132,22 +130,24 @@ public:
   /// Adds the synchronous label of the name read last to the transition.
   void synchronize();
 
-private:
-  using Operands = std::vector<std::unique_ptr<const formula::Formula>>;
+  /// How deeply the tree of a final condition may nest. The formula operations recurse once per
+  /// level; the deepest-reaching one (a reduction of the net, which rewrites the condition in
+  /// place) needs about 4.7 KB of stack per level in the sanitizer build and 0.6 KB in a release
+  /// build, so this depth runs on a default 8 MB stack with room to spare.
+  static constexpr unsigned kMaxFormulaDepth = 1000;
 
+private:
   Place* findPlace(const std::string& name) const;
   Label* findLabel(const std::string& name) const;
   /// Checks that the name is no place and no label yet.
   void checkNewName(const std::string& name);
-  /// Adds a formula value to a chain's operands as the formula constructors would: the neutral
-  /// constant is dropped and an operator of the chain's own type gives its children.
-  void absorb(formula::Formula::Type type, Operands& operands, formula::Formula*& value);
+  /// The depth of a formula value's tree; 1 for a value without an entry.
+  unsigned depthOf(const formula::Formula* value) const;
+  /// Records the depth of a new formula value, which must not exceed the bound.
+  formula::Formula* withDepth(std::unique_ptr<formula::Formula> value, unsigned depth);
 
-  /// The chains of one operator ("a AND b AND c") that are still being read, by the formula value
-  /// that stands for them on the parser's stack (an empty operator of the chain's type). Their
-  /// operands are kept apart until the chain is used, so that a chain of n operands costs one copy
-  /// of each operand rather than one copy of the chain so far per operator.
-  std::map<const formula::Formula*, Operands> chains;
+  /// The depths of the formula values on the parser's stack whose trees are deeper than one level.
+  std::unordered_map<const formula::Formula*, unsigned> depths;
 };
 
 } // namespace owfn

@@ -298,6 +298,7 @@ void PetriNet::takeContentOf(PetriNet& net) {
     }
   }
   std::swap(finalCondition_.formula_, net.finalCondition_.formula_);
+  std::swap(finalCondition_.copyShaped_, net.finalCondition_.copyShaped_);
 }
 
 void PetriNet::destroyNodes() {

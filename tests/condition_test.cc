@@ -191,6 +191,85 @@ TEST_F(ConditionTest, AddMarkingMatchesTheStepwiseRules) {
   }
 }
 
+TEST_F(ConditionTest, ThousandsOfMarkingsMatchTheStepwiseRules) {
+  Condition direct;
+  Condition stepwise;
+  for (unsigned i = 0; i < 2000; ++i) {
+    const Marking m = marking(i % 40, i / 40);
+    direct.addMarking(m);
+    addMarkingStepwise(stepwise, m);
+  }
+  EXPECT_EQ(text(direct), text(stepwise));
+}
+
+/// Each combination applied directly and as the rules build it, from copies of the tree.
+struct Combination {
+  const char* name;
+  void (*direct)(Condition&, PetriNet&);
+  void (*stepwise)(Condition&, PetriNet&);
+};
+
+const std::vector<Combination>& combinations() {
+  static const std::vector<Combination> all = {
+      {"negate", [](Condition& c, PetriNet&) { c.negate(); },
+       [](Condition& c, PetriNet&) { c = !c.getFormula(); }},
+      {"conjunct", [](Condition& c, PetriNet& net) {
+         Condition other;
+         other = *net.findPlace("q") == 3 && *net.findPlace("p") == 1;
+         c.conjunct(other, {{net.findPlace("p"), net.findPlace("p")}, {net.findPlace("q"), net.findPlace("q")}});
+       },
+       [](Condition& c, PetriNet& net) { c = c.getFormula() && (*net.findPlace("q") == 3 && *net.findPlace("p") == 1); }},
+      {"addProposition", [](Condition& c, PetriNet& net) { c.addProposition(*net.findPlace("q") > 1, true); },
+       [](Condition& c, PetriNet& net) { c = c.getFormula() && (*net.findPlace("q") > 1); }},
+      {"addProposition or", [](Condition& c, PetriNet& net) { c.addProposition(*net.findPlace("q") > 1, false); },
+       [](Condition& c, PetriNet& net) { c = c.getFormula() || (*net.findPlace("q") > 1); }},
+      {"addMarking", [](Condition& c, PetriNet& net) { c.addMarking(Marking(net, true)); },
+       [](Condition& c, PetriNet& net) { addMarkingStepwise(c, Marking(net, true)); }},
+      {"allOtherPlacesEmpty", [](Condition& c, PetriNet& net) { c.allOtherPlacesEmpty(net); },
+       [](Condition& c, PetriNet& net) { allOtherPlacesEmptyStepwise(c, net); }},
+  };
+  return all;
+}
+
+TEST_F(ConditionTest, CombinationsAfterRewritesMatchTheStepwiseRules) {
+  // The rewrites leave trees that a copy would simplify; the combinations start from such trees.
+  net.createPlace("r");
+  const std::vector<std::pair<const char*, void (*)(Condition&, PetriNet&)>> rewrites = {
+      {"none", [](Condition&, PetriNet&) {}},
+      {"evaluatePlace", [](Condition& c, PetriNet& n) { c.evaluatePlace(*n.findPlace("p")); }},
+      {"removeNegation", [](Condition& c, PetriNet&) { c.removeNegation(); }},
+      {"dnf", [](Condition& c, PetriNet&) { c.dnf(); }},
+      {"replacePlace", [](Condition& c, PetriNet& n) { c.replacePlace(*n.findPlace("p"), *n.findPlace("q")); }},
+      {"removePlace", [](Condition& c, PetriNet& n) { c.removePlace(*n.findPlace("q")); }},
+  };
+  for (const auto& root : sampleRoots(p, q)) {
+    for (const auto& rewrite : rewrites) {
+      for (const Combination& combination : combinations()) {
+        SCOPED_TRACE(formulaText(*root) + ", " + rewrite.first + ", " + combination.name);
+        Condition direct;
+        Condition stepwise;
+        direct = *root;
+        stepwise = *root;
+        rewrite.second(direct, net);
+        rewrite.second(stepwise, net);
+        // Twice, so that the second combination starts from the first one's tree.
+        for (int round = 0; round < 2; ++round) {
+          combination.direct(direct, net);
+          combination.stepwise(stepwise, net);
+          EXPECT_EQ(text(direct), text(stepwise));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ConditionTest, TenThousandNegations) {
+  for (int i = 0; i < 10000; ++i) {
+    condition.negate();
+  }
+  EXPECT_EQ(text(condition), testing::negationChainText(10000, "TRUE"));
+}
+
 TEST_F(ConditionTest, AllOtherPlacesEmpty) {
   condition.allOtherPlacesEmpty(net);
   EXPECT_EQ(text(condition), "AND(p==0, q==0)");

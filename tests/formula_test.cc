@@ -49,6 +49,60 @@ protected:
   Place& p2 = net.createPlace("p2");
 };
 
+TEST_F(FormulaTest, AdoptingBuildsTheTreesOfTheCopyingConstructors) {
+  // Operands of every kind: constants, a proposition, operators of both classes, a negation and
+  // an empty conjunction; every pair is joined both ways.
+  const std::vector<std::unique_ptr<Formula>> operands = [&] {
+    std::vector<std::unique_ptr<Formula>> all;
+    all.emplace_back(new formula::FormulaTrue());
+    all.emplace_back(new formula::FormulaFalse());
+    all.emplace_back((p == 1).clone(nullptr));
+    all.emplace_back((p == 2 && q > 1).clone(nullptr));
+    all.emplace_back((r < 3 && p == 4 && q == 0).clone(nullptr));
+    all.emplace_back((p == 2 || q > 1).clone(nullptr));
+    all.emplace_back((r < 3 || p == 4 || q == 0).clone(nullptr));
+    all.emplace_back((!(p == 5 || formula::FormulaTrue())).clone(nullptr));
+    all.emplace_back(formula::Conjunction().clone(nullptr));
+    return all;
+  }();
+  for (const auto& first : operands) {
+    for (const auto& second : operands) {
+      SCOPED_TRACE(formulaText(*first) + " with " + formulaText(*second));
+      std::unique_ptr<Formula> left(first->clone(nullptr));
+      std::unique_ptr<Formula> right(second->clone(nullptr));
+      EXPECT_EQ(formulaText(*formula::Conjunction::adopting(left, right)), formulaText(*first && *second));
+      EXPECT_EQ(left, nullptr);
+      EXPECT_EQ(right, nullptr);
+      left.reset(first->clone(nullptr));
+      right.reset(second->clone(nullptr));
+      EXPECT_EQ(formulaText(*formula::Disjunction::adopting(left, right)), formulaText(*first || *second));
+    }
+    std::unique_ptr<Formula> operand(first->clone(nullptr));
+    EXPECT_EQ(formulaText(*formula::Negation::adopting(operand)), formulaText(!*first));
+    EXPECT_EQ(operand, nullptr);
+  }
+}
+
+TEST_F(FormulaTest, AdoptingBuildsDeepTrees) {
+  const unsigned depth = 10000;
+  std::unique_ptr<Formula> chain((p == 1).clone(nullptr));
+  for (unsigned i = 0; i < depth; ++i) {
+    chain = formula::Negation::adopting(chain);
+  }
+  EXPECT_EQ(formulaText(*chain), testing::negationChainText(depth, "p==1"));
+
+  std::unique_ptr<Formula> nest((p == depth).clone(nullptr));
+  for (unsigned i = depth; i-- > 0;) {
+    std::unique_ptr<Formula> own((p == i).clone(nullptr));
+    if (i % 2 == 0) {
+      nest = formula::Disjunction::adopting(own, nest);
+    } else {
+      nest = formula::Conjunction::adopting(own, nest);
+    }
+  }
+  EXPECT_EQ(formulaText(*nest), testing::andOrNestText(depth, "p"));
+}
+
 TEST_F(FormulaTest, TypeCodes) {
   const formula::FormulaTrue t;
   const formula::FormulaFalse f;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 #include <streambuf>
@@ -12,6 +13,7 @@
 #include "exception.h"
 #include "formula.h"
 #include "formula_text.h"
+#include "marking.h"
 #include "invariants.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -50,6 +52,29 @@ std::string finalText(const std::string& text) {
 }
 
 const char* const kHead = "PLACE INITIALMARKING; NOFINALMARKING ";
+
+const unsigned kMaxDepth = parser::owfn::Parser::kMaxFormulaDepth;
+
+/// A net whose final condition negates p1 = 1 the given number of times: a tree one level deeper.
+std::string notChain(unsigned negations) {
+  std::string text = "PLACE INTERNAL p1, p2;\nINITIALMARKING;\nFINALCONDITION\n";
+  for (unsigned i = 0; i < negations; ++i) {
+    text += "NOT ";
+  }
+  return text + "p1 = 1;\n";
+}
+
+/// A net whose final condition nests the given number of alternating operators,
+/// (p1 = 0 OR (p1 = 1 AND (p1 = 2 OR ... p1 = n))): a tree one level deeper.
+std::string andOrNest(unsigned operators) {
+  std::string text = "PLACE INTERNAL p1, p2;\nINITIALMARKING;\nFINALCONDITION\n";
+  for (unsigned i = 0; i < operators; ++i) {
+    text += "(p1 = " + std::to_string(i) + (i % 2 == 0 ? " OR " : " AND ");
+  }
+  text += "p1 = " + std::to_string(operators);
+  text.append(operators, ')');
+  return text + ";\n";
+}
 
 // ----------------------------------------------------------------------------------------------
 // Errors: kind, line, token and message of every example of the format, read from memory.
@@ -149,6 +174,8 @@ const std::vector<ErrorCase>& errorCases() {
       {"SynchronizingInputLabel",
        "PLACE INPUT a; INITIALMARKING; NOFINALMARKING TRANSITION t CONSUME; PRODUCE; SYNCHRONIZE a;", SEMANTIC, 1,
        "a", "can only synchronize with synchronous labels"},
+      {"NegationsNestedTooDeeply", notChain(kMaxDepth), SEMANTIC, 4, "1", "formula nested too deeply"},
+      {"OperatorsNestedTooDeeply", andOrNest(kMaxDepth), SEMANTIC, 4, ")", "formula nested too deeply"},
   };
   return cases;
 }
@@ -629,6 +656,15 @@ TEST(OwfnInputDispatch, TextsLongerThanTheScannersBuffer) {
   EXPECT_EQ(net.findPlace("place19999")->getTokenCount(), 3u);
 }
 
+TEST(OwfnInputDispatch, TokensLongerThanTheScannersBuffer) {
+  // A name, a number and a comment, each many times the size of a buffer refill.
+  const std::string name = "p" + std::string(300000, 'x');
+  const PetriNet net = read("{" + std::string(300000, ' ') + "}\nPLACE INTERNAL " + name + ";\nINITIALMARKING " + name +
+                            ": " + std::string(300000, '0') + "7;\nNOFINALMARKING\n");
+  ASSERT_NE(net.findPlace(name), nullptr);
+  EXPECT_EQ(net.findPlace(name)->getTokenCount(), 7u);
+}
+
 /// A stream buffer whose reading fails, as a broken device would.
 class FailingBuffer : public std::streambuf {
 protected:
@@ -649,6 +685,102 @@ TEST(OwfnInputDispatch, FailedStreamReadIsAnInputError) {
     EXPECT_EQ(error.message_, "input in flex scanner failed");
   }
   EXPECT_TRUE(in.bad());
+}
+
+
+// ----------------------------------------------------------------------------------------------
+// Large and deep final conditions: the trees that the rules give, built without copying.
+
+TEST(OwfnReader, ThousandsOfFinalMarkings) {
+  // Each marking's conjunction over both places is one more child of the root disjunction.
+  std::string text = "PLACE INTERNAL p1, p2; INITIALMARKING; FINALMARKING ";
+  std::vector<std::string> conjunctions;
+  for (unsigned i = 0; i < 3000; ++i) {
+    text += std::string(i > 0 ? ";\n" : "") + "p1: " + std::to_string(i % 50) + ", p2: " + std::to_string(i / 50);
+    conjunctions.push_back("AND(p1==" + std::to_string(i % 50) + ", p2==" + std::to_string(i / 50) + ")");
+  }
+  std::sort(conjunctions.begin(), conjunctions.end());
+  std::string expected = "OR(";
+  for (std::size_t i = 0; i < conjunctions.size(); ++i) {
+    expected += (i > 0 ? ", " : "") + conjunctions[i];
+  }
+  EXPECT_EQ(finalText(text + ";"), expected + ")");
+}
+
+/// Runs every operation on the final condition that recurses over its tree: copies, evaluation,
+/// the queries, the rewrites, the writers of every format, the reduction and the destruction.
+void runEveryFormulaOperation(PetriNet& net) {
+  const Place& p1 = *net.findPlace("p1");
+  const Place& p2 = *net.findPlace("p2");
+  const formula::Formula& root = net.getFinalCondition().getFormula();
+  root.isSatisfied(Marking(net, true));
+  EXPECT_FALSE(root.getPlaces().empty());
+  root.getEmptyPlaces();
+  root.getPlaceInterval(p1);
+  for (auto rewrite : std::vector<formula::Formula* (*)(const formula::Formula&, const Place&, const Place&)>{
+           [](const formula::Formula& f, const Place&, const Place&) { return f.clone(nullptr); },
+           [](const formula::Formula& f, const Place&, const Place&) { return f.removeNegation(); },
+           [](const formula::Formula& f, const Place&, const Place&) { return f.negate(); },
+           [](const formula::Formula& f, const Place& p, const Place&) { return f.evaluatePlace(p); },
+           [](const formula::Formula& f, const Place& p, const Place& q) { return f.replacePlace(p, q); },
+       }) {
+    delete rewrite(root, p1, p2);
+  }
+  for (auto change : std::vector<void (*)(PetriNet&)>{
+           [](PetriNet& copy) { copy.getFinalCondition().removeNegation(); },
+           [](PetriNet& copy) { copy.getFinalCondition().evaluatePlace(*copy.findPlace("p1")); },
+           [](PetriNet& copy) { copy.getFinalCondition().replacePlace(*copy.findPlace("p1"), *copy.findPlace("p2")); },
+           [](PetriNet& copy) { copy.getFinalCondition().removePlace(*copy.findPlace("p1")); },
+           [](PetriNet& copy) { copy.getFinalCondition().negate(); },
+           [](PetriNet& copy) { copy.reduce(0x3ffff); },
+       }) {
+    PetriNet copy(net);
+    change(copy);
+  }
+  for (auto format : std::vector<std::ostream& (*)(std::ostream&)>{
+           [](std::ostream& out) -> std::ostream& { return out << io::owfn; },
+           [](std::ostream& out) -> std::ostream& { return out << io::pnml; },
+           [](std::ostream& out) -> std::ostream& { return out << io::zorva << io::formula; },
+           [](std::ostream& out) -> std::ostream& { return out << io::woflan; },
+           [](std::ostream& out) -> std::ostream& { return out << io::dot; },
+           [](std::ostream& out) -> std::ostream& { return out << io::stat; },
+       }) {
+    std::ostringstream out;
+    format(out);
+    io::operator<<(out, net);
+    EXPECT_FALSE(out.str().empty());
+  }
+}
+
+TEST(OwfnReader, FormulasAtTheDepthBound) {
+  // The leaf is the deepest level; ALL_OTHER_PLACES_EMPTY puts the tree one level deeper.
+  const unsigned operators = kMaxDepth - 1;
+  const std::vector<std::pair<std::string, std::string>> nests = {
+      {notChain(operators), vondrel::testing::negationChainText(operators, "p1==1")},
+      {andOrNest(operators), vondrel::testing::andOrNestText(operators, "p1")},
+  };
+  for (const auto& nest : nests) {
+    PetriNet net = read(nest.first);
+    EXPECT_EQ(formulaText(net.getFinalCondition().getFormula()), nest.second);
+    runEveryFormulaOperation(net);
+    std::string withEmptyPlaces = nest.first;
+    withEmptyPlaces.insert(withEmptyPlaces.size() - 2, " AND ALL_OTHER_PLACES_EMPTY");
+    PetriNet wider = read(withEmptyPlaces);
+    EXPECT_EQ(formulaText(wider.getFinalCondition().getFormula()), "AND(" + nest.second + ", p2==0)");
+    runEveryFormulaOperation(wider);
+  }
+}
+
+TEST(OwfnReader, DepthCountsTheTreeNotTheText) {
+  // Parentheses, chains of one operator and negated comparisons nest the text, not the tree.
+  std::string text = "PLACE INTERNAL p1; INITIALMARKING; FINALCONDITION ";
+  text += std::string(3 * kMaxDepth, '(') + "p1 = 1" + std::string(3 * kMaxDepth, ')');
+  for (unsigned i = 0; i < 2 * kMaxDepth; ++i) {
+    text += i % 2 == 0 ? " AND (p1 <> 2" : " AND p1 = 3)";
+  }
+  const PetriNet net = read(text + ";");
+  const auto& root = dynamic_cast<const formula::Conjunction&>(net.getFinalCondition().getFormula());
+  EXPECT_EQ(root.getChildren().size(), 2 * kMaxDepth + 1);
 }
 
 // ----------------------------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "exception.h"
 #include "fixtures.h"
+#include "formula_text.h"
 #include "invariants.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -267,6 +269,35 @@ struct FixtureCase {
   const char* file;
   const char* dump;
 };
+
+TEST(PnmlReader, ThousandsOfFinalMarkings) {
+  // Each marking's conjunction over both places is one more child of the root disjunction; a
+  // place that a marking does not list keeps its initial count.
+  std::string markings = "<finalmarkings>";
+  std::vector<std::string> conjunctions;
+  for (unsigned i = 0; i < 3000; ++i) {
+    markings += "<marking><place idref='p'><text>" + std::to_string(i) + "</text></place></marking>\n";
+    conjunctions.push_back("AND(p==" + std::to_string(i) + ", q==2)");
+  }
+  std::sort(conjunctions.begin(), conjunctions.end());
+  std::string expected = "OR(";
+  for (std::size_t i = 0; i < conjunctions.size(); ++i) {
+    expected += (i > 0 ? ", " : "") + conjunctions[i];
+  }
+  const PetriNet net = read(document("<place id='p'/><place id='q'><initialMarking><text>2</text></initialMarking>"
+                                     "</place>",
+                                     markings + "</finalmarkings>"));
+  EXPECT_EQ(vondrel::testing::formulaText(net.getFinalCondition().getFormula()), expected + ")");
+}
+
+TEST(PnmlReader, TokensLongerThanTheScannersBuffer) {
+  // An id value, a comment and character data, each many times the size of a buffer refill.
+  const std::string id = "p" + std::string(300000, 'x');
+  const PetriNet net = read(document("<!--" + std::string(300000, '-') + "-->\n<place id='" + id + "'><initialMarking><text>" +
+                                     std::string(300000, '0') + "3</text></initialMarking></place>"));
+  ASSERT_NE(net.findPlace(id), nullptr);
+  EXPECT_EQ(net.findPlace(id)->getTokenCount(), 3u);
+}
 
 TEST(PnmlReader, Fixtures) {
   const FixtureCase cases[] = {

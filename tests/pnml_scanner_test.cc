@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exception.h"
 #include "parser-pnml-wrapper.h"
 
 using namespace vondrel;
@@ -109,6 +110,95 @@ class PnmlScanner : public ::testing::TestWithParam<TokenCase> {};
 TEST_P(PnmlScanner, Tokens) { EXPECT_EQ(tokens(GetParam().text), GetParam().tokens); }
 
 INSTANTIATE_TEST_SUITE_P(AllCases, PnmlScanner, ::testing::ValuesIn(tokenCases()),
+                         [](const ::testing::TestParamInfo<TokenCase>& info) { return info.param.name; });
+
+/// Every token with the line it ends on ("XML_DATA(<)@2"), then the end of the input with its line
+/// and the text the scanner holds there, or the scanner's error with its line and token.
+std::vector<std::string> tokensAndLines(const std::string& text) {
+  using parser::pnml::yy::BisonParser;
+  std::istringstream in(text);
+  parser::pnml::Parser reader;
+  reader.is_ = &in;
+  reader.lexer_.switch_streams(&in, nullptr);
+  std::vector<std::string> result;
+  try {
+    for (;;) {
+      BisonParser::semantic_type value;
+      value.str = nullptr;
+      BisonParser::location_type location;
+      const int token = parser::yylex(&value, &location, reader);
+      const std::string line = "@" + std::to_string(reader.lexer_.lineno());
+      if (token <= 0) {
+        result.push_back("$end" + line + "(" + reader.lexer_.YYText() + ")");
+        return result;
+      }
+      std::string name = BisonParser::symbol_name(static_cast<BisonParser::symbol_kind_type>(token - 255));
+      if (value.str != nullptr) {
+        name += "(" + std::string(value.str) + ")";
+        std::free(value.str);
+      }
+      result.push_back(name + line);
+    }
+  } catch (const exception::InputError& error) {
+    result.push_back("error@" + std::to_string(error.line_) + "(" + error.token_ + "): " + error.message_);
+  }
+  return result;
+}
+
+// Comments that close, comments that no "-->" closes (which scan as markup and data), and
+// comments after an unclosed one, where only a closing right after the opening can end them.
+const std::vector<TokenCase>& commentCases() {
+  static const std::vector<TokenCase> cases = {
+      {"ClosedInContent", "<a>x<!-- c -->y</a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(x)@1", "XML_DATA(y)@1", "XML_END@1", "XML_NAME(a)@1",
+        "XML_CLOSE@1", "$end@1()"}},
+      {"EmptyComment", "<!----><a/>", {"XML_START(a)@1", "XML_SLASH@1", "XML_CLOSE@1", "$end@1()"}},
+      {"ThreeDashesRunOnToALaterEnd", "<a><!-- a ---> <b/> --></a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_END@1", "XML_NAME(a)@1", "XML_CLOSE@1", "$end@1()"}},
+      {"ThreeDashesWithoutALaterEnd", "<a><!-- a ---></a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!-- a --->)@1", "XML_END@1", "XML_NAME(a)@1",
+        "XML_CLOSE@1", "$end@1()"}},
+      {"UnclosedInContent", "<a><!-- x </a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!-- x )@1", "XML_END@1", "XML_NAME(a)@1",
+        "XML_CLOSE@1", "$end@1()"}},
+      {"UnclosedAfterBlanksInContent", "<a> \n\t<!-- x\n</a>\n",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@2", "XML_DATA(!-- x)@2", "XML_END@3", "XML_NAME(a)@3",
+        "XML_CLOSE@3", "$end@4()"}},
+      {"UnclosedBeforeTheRoot", " \n<!-- x <a/>", {"error@2(<): lexial error"}},
+      {"UnclosedInsideATag", "<a <!-- x/>", {"XML_START(a)@1", "error@1(<): lexial error"}},
+      {"ManyUnclosed", "<a><!--<!--\n<!--</a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!--)@1", "XML_DATA(<)@1", "XML_DATA(!--)@1",
+        "XML_DATA(<)@2", "XML_DATA(!--)@2", "XML_END@2", "XML_NAME(a)@2", "XML_CLOSE@2", "$end@2()"}},
+      {"ClosedSwallowsMarkup", "<a><!-- <b>\n</b> --></a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_END@2", "XML_NAME(a)@2", "XML_CLOSE@2", "$end@2()"}},
+      {"UnclosedThenEmptyComment", "<a><!-- x <!----></a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!-- x )@1", "XML_END@1", "XML_NAME(a)@1",
+        "XML_CLOSE@1", "$end@1()"}},
+      {"UnclosedThenDashesThatClose", "<a><!-- x <!------->y</a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!-- x )@1", "XML_DATA(y)@1", "XML_END@1",
+        "XML_NAME(a)@1", "XML_CLOSE@1", "$end@1()"}},
+      {"UnclosedThenDashesThatDoNotClose", "<a><!-- x <!------>y</a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!-- x )@1", "XML_DATA(<)@1",
+        "XML_DATA(!------>y)@1", "XML_END@1", "XML_NAME(a)@1", "XML_CLOSE@1", "$end@1()"}},
+      {"UnclosedThenBlanksAndEmptyComment", "<a><!-- x\n \n<!---->y</a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_DATA(<)@1", "XML_DATA(!-- x\n )@2", "XML_DATA(y)@3", "XML_END@3",
+        "XML_NAME(a)@3", "XML_CLOSE@3", "$end@3()"}},
+      {"SecondOpeningInsideAComment", "<a><!-- x <!-- y --></a>",
+       {"XML_START(a)@1", "XML_CLOSE@1", "XML_END@1", "XML_NAME(a)@1", "XML_CLOSE@1", "$end@1()"}},
+      {"ClosedWithLineFeedsBeforeAnError", "<!--\n\n-->\n<a x/ #>", {"XML_START(a)@4", "XML_NAME(x)@4",
+                                                                    "XML_SLASH@4", "error@4(#): lexial error"}},
+      {"CommentAtTheEnd", "<a/>\n<!-- c -->\n", {"XML_START(a)@1", "XML_SLASH@1", "XML_CLOSE@1", "$end@3()"}},
+      {"UnclosedAtTheEnd", "<a/>\n<!-- c",
+       {"XML_START(a)@1", "XML_SLASH@1", "XML_CLOSE@1", "XML_DATA(<)@2", "XML_DATA(!-- c)@2", "$end@2()"}},
+  };
+  return cases;
+}
+
+class PnmlScannerComments : public ::testing::TestWithParam<TokenCase> {};
+
+TEST_P(PnmlScannerComments, TokensLinesAndErrors) { EXPECT_EQ(tokensAndLines(GetParam().text), GetParam().tokens); }
+
+INSTANTIATE_TEST_SUITE_P(AllCases, PnmlScannerComments, ::testing::ValuesIn(commentCases()),
                          [](const ::testing::TestParamInfo<TokenCase>& info) { return info.param.name; });
 
 TEST(PnmlScannerWord, SkipsWhiteSpaceAndTheAngleBracket) {
