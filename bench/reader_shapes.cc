@@ -1,0 +1,64 @@
+// Reading inputs made of one construct repeated, at two sizes a factor 4 apart: the shapes whose
+// reading time once grew faster than their size. Items and bytes are input bytes.
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "exception.h"
+#include "myio.h"
+#include "petrinet.h"
+
+using namespace vondrel;
+
+namespace {
+
+/// A list of the names a0, a1, ... of at least the given length, joined by ", ".
+std::string labelNames(std::size_t length) {
+  std::string names;
+  for (int i = 0; names.size() < length; ++i) {
+    names += (i == 0 ? "a" : ", a") + std::to_string(i);
+  }
+  return names;
+}
+
+/// Input labels declared in the default port, all moved into one port by a PORTS section.
+std::string portsSectionNet(std::size_t bytes) {
+  const std::string names = labelNames(bytes / 2);
+  return "PLACE INPUT " + names + ";\nPORTS one: " + names + ";\nINITIALMARKING;\nNOFINALMARKING\n";
+}
+
+const std::string& cached(std::string (*make)(std::size_t), std::size_t bytes) {
+  static std::map<std::pair<std::string (*)(std::size_t), std::size_t>, std::string> texts;
+  auto entry = texts.find({make, bytes});
+  if (entry == texts.end()) {
+    entry = texts.emplace(std::make_pair(make, bytes), make(bytes)).first;
+  }
+  return entry->second;
+}
+
+void readOwfn(benchmark::State& state, std::string (*make)(std::size_t)) {
+  const std::string& text = cached(make, static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    std::istringstream in(text);
+    in >> io::owfn;
+    PetriNet net;
+    try {
+      io::operator>>(in, net);
+    } catch (const exception::InputError& error) {
+      state.SkipWithError(("input refused: " + error.message_).c_str());
+      return;
+    }
+    benchmark::DoNotOptimize(net.getPlaces().size());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+
+void OwfnPortsSectionOnePort(benchmark::State& state) { readOwfn(state, portsSectionNet); }
+BENCHMARK(OwfnPortsSectionOnePort)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+} // namespace
