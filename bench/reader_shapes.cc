@@ -31,6 +31,20 @@ std::string portsSectionNet(std::size_t bytes) {
   return "PLACE INPUT " + names + ";\nPORTS one: " + names + ";\nINITIALMARKING;\nNOFINALMARKING\n";
 }
 
+/// A final condition whose operators of one kind nest to the right: p = 1 AND (p = 1 AND (...)).
+std::string rightNestedNet(std::size_t bytes, const std::string& op) {
+  std::string condition;
+  std::size_t depth = 0;
+  for (; condition.size() < bytes; ++depth) {
+    condition += "p = 1 " + op + " (";
+  }
+  return "PLACE INTERNAL p;\nINITIALMARKING;\nFINALCONDITION " + condition + "p = 1" + std::string(depth, ')') +
+         ";\n";
+}
+
+std::string rightNestedConjunctionNet(std::size_t bytes) { return rightNestedNet(bytes, "AND"); }
+std::string rightNestedDisjunctionNet(std::size_t bytes) { return rightNestedNet(bytes, "OR"); }
+
 const std::string& cached(std::string (*make)(std::size_t), std::size_t bytes) {
   static std::map<std::pair<std::string (*)(std::size_t), std::size_t>, std::string> texts;
   auto entry = texts.find({make, bytes});
@@ -60,5 +74,12 @@ void readOwfn(benchmark::State& state, std::string (*make)(std::size_t)) {
 
 void OwfnPortsSectionOnePort(benchmark::State& state) { readOwfn(state, portsSectionNet); }
 BENCHMARK(OwfnPortsSectionOnePort)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// Nests are kept below 1 MB: the reader bounds how deeply a final condition may nest.
+void OwfnRightNestedConjunction(benchmark::State& state) { readOwfn(state, rightNestedConjunctionNet); }
+BENCHMARK(OwfnRightNestedConjunction)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
+
+void OwfnRightNestedDisjunction(benchmark::State& state) { readOwfn(state, rightNestedDisjunctionNet); }
+BENCHMARK(OwfnRightNestedDisjunction)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
 } // namespace
