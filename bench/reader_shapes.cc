@@ -45,6 +45,17 @@ std::string rightNestedNet(std::size_t bytes, const std::string& op) {
 std::string rightNestedConjunctionNet(std::size_t bytes) { return rightNestedNet(bytes, "AND"); }
 std::string rightNestedDisjunctionNet(std::size_t bytes) { return rightNestedNet(bytes, "OR"); }
 
+/// A final condition whose negations and conjunctions alternate: NOT (p = 1 AND NOT (p = 1 AND ...)).
+std::string negatedConjunctionNestNet(std::size_t bytes) {
+  std::string condition;
+  std::size_t depth = 0;
+  for (; condition.size() < bytes; ++depth) {
+    condition += "NOT (p = 1 AND ";
+  }
+  return "PLACE INTERNAL p;\nINITIALMARKING;\nFINALCONDITION " + condition + "p = 1" + std::string(depth, ')') +
+         ";\n";
+}
+
 const std::string& cached(std::string (*make)(std::size_t), std::size_t bytes) {
   static std::map<std::pair<std::string (*)(std::size_t), std::size_t>, std::string> texts;
   auto entry = texts.find({make, bytes});
@@ -75,7 +86,10 @@ void readOwfn(benchmark::State& state, std::string (*make)(std::size_t)) {
 void OwfnPortsSectionOnePort(benchmark::State& state) { readOwfn(state, portsSectionNet); }
 BENCHMARK(OwfnPortsSectionOnePort)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-// Nests are kept below 1 MB: the reader bounds how deeply a final condition may nest.
+// The nests are kept to a few thousand levels.
+void OwfnNegatedConjunctionNest(benchmark::State& state) { readOwfn(state, negatedConjunctionNestNet); }
+BENCHMARK(OwfnNegatedConjunctionNest)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+
 void OwfnRightNestedConjunction(benchmark::State& state) { readOwfn(state, rightNestedConjunctionNet); }
 BENCHMARK(OwfnRightNestedConjunction)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
 
