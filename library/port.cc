@@ -46,7 +46,11 @@ void Label::mirror() {
   }
 }
 
-void Label::prefix(const std::string& prefix) { name_.insert(0, prefix); }
+void Label::prefix(const std::string& prefix) {
+  const std::string oldName = name_;
+  name_.insert(0, prefix);
+  port_.rename(*this, oldName);
+}
 
 // Port
 
@@ -88,11 +92,13 @@ Label& Port::addLabel(Label& label) {
       break;
     }
     allLabels_.insert(&label);
+    labelsByName_.emplace(label.getName(), &label);
   } catch (...) {
     // The port owns the label from the call on, also when filing it fails.
     inputLabels_.erase(&label);
     outputLabels_.erase(&label);
     synchronousLabels_.erase(&label);
+    allLabels_.erase(&label);
     delete &label;
     throw;
   }
@@ -104,6 +110,7 @@ void Port::removeLabel(const std::string& name) {
   if (label == nullptr) {
     return;
   }
+  labelsByName_.erase({name, label});
   allLabels_.erase(label);
   inputLabels_.erase(label);
   outputLabels_.erase(label);
@@ -112,12 +119,16 @@ void Port::removeLabel(const std::string& name) {
 }
 
 Label* Port::findLabel(const std::string& name) const {
-  for (Label* label : allLabels_) {
-    if (label->getName() == name) {
-      return label;
-    }
+  // The null pointer comes before every label, so the bound is the first label of the name.
+  auto entry = labelsByName_.lower_bound({name, nullptr});
+  return entry != labelsByName_.end() && entry->first == name ? entry->second : nullptr;
+}
+
+void Port::rename(Label& label, const std::string& oldName) {
+  // A label that its port never filed has no entry to move.
+  if (labelsByName_.erase({oldName, &label}) != 0) {
+    labelsByName_.emplace(label.getName(), &label);
   }
-  return nullptr;
 }
 
 void Port::mirror() {

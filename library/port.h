@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace vondrel {
 
@@ -53,6 +55,7 @@ private:
 /// A named group of labels; owns its labels.
 class Port {
   friend class PetriNet;
+  friend class Label;
 
 public:
   Port(PetriNet& net, const std::string& name);
@@ -83,12 +86,26 @@ public:
   void prefixLabels(const std::string& prefix);
 
 private:
+  /// Orders labels by name, those of one name in pointer order.
+  struct ByName {
+    bool operator()(const std::pair<std::string, Label*>& a, const std::pair<std::string, Label*>& b) const {
+      if (a.first != b.first) {
+        return a.first < b.first;
+      }
+      return std::less<Label*>()(a.second, b.second);
+    }
+  };
+  /// Files a filed label of this port under its new name, for Label::prefix.
+  void rename(Label& label, const std::string& oldName);
+
   PetriNet* net_;
   std::string name_;
   std::set<Label*> inputLabels_;
   std::set<Label*> outputLabels_;
   std::set<Label*> synchronousLabels_;
   std::set<Label*> allLabels_;
+  /// Every label of allLabels_ under its name, so that a lookup by name does not walk all labels.
+  std::set<std::pair<std::string, Label*>, ByName> labelsByName_;
 };
 
 } // namespace vondrel

@@ -67,6 +67,26 @@ TEST(Port, DuplicateNamesAreDistinctLabels) {
   EXPECT_EQ(port.getAllLabels().size(), 1u);
 }
 
+TEST(Port, LookupByNameFollowsPrefixedNames) {
+  PetriNet net;
+  Port& port = *net.getInterface().getPort("");
+  Label& first = port.addInputLabel("m");
+  Label& second = port.addOutputLabel("m");
+  Label& other = port.addSynchronousLabel("n");
+  port.prefixLabels("x.");
+  EXPECT_EQ(port.findLabel("m"), nullptr);
+  EXPECT_EQ(port.findLabel("x.m"), std::min(&first, &second));
+  EXPECT_EQ(port.findLabel("x.n"), &other);
+  other.prefix("y.");
+  EXPECT_EQ(port.findLabel("x.n"), nullptr);
+  EXPECT_EQ(port.findLabel("y.x.n"), &other);
+  port.removeLabel("x.m");
+  EXPECT_EQ(port.findLabel("x.m"), std::max(&first, &second));
+  port.removeLabel("x.m");
+  EXPECT_EQ(port.findLabel("x.m"), nullptr);
+  EXPECT_EQ(port.getAllLabels(), std::set<Label*>{&other});
+}
+
 TEST(Port, RemovingALabelDetachesItFromItsTransitions) {
   PetriNet net;
   Transition& t = net.createTransition("t");

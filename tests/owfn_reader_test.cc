@@ -556,6 +556,35 @@ TEST(OwfnReader, RepeatedPortNameContinuesThePort) {
   EXPECT_TRUE(net.getInterface().getPort("")->getAllLabels().empty());
 }
 
+TEST(OwfnReader, PortsSectionMovesLabelsOutOfTheDefaultPort) {
+  const PetriNet net = read("PLACE INPUT a, b; OUTPUT c; SYNCHRONOUS s; PORTS one: c, a; two: s;"
+                            "INITIALMARKING; NOFINALMARKING TRANSITION t CONSUME a, b; PRODUCE c;");
+  EXPECT_TRUE(netInvariantsHold(net));
+  EXPECT_EQ(netDump(net), R"(transition t type=INOUT cost=0 labels=/b:i*1,one/a:i*1,one/c:o*1
+port "" input=b output= synchronous=
+port "one" input=a output=c synchronous=
+port "two" input= output= synchronous=s
+final TRUE
+)");
+}
+
+TEST(OwfnReader, PortsSectionWithThousandsOfLabelsBuildsTheNetOfThePortBlocks) {
+  // The same labels, once declared in the default port and moved by the PORTS section, once
+  // declared in the port itself.
+  const int count = 3000;
+  std::string names;
+  for (int i = 0; i < count; ++i) {
+    names += (i == 0 ? "a" : ", a") + std::to_string(i);
+  }
+  const std::string transition = " INITIALMARKING; NOFINALMARKING TRANSITION t CONSUME a0, a2999; PRODUCE;";
+  PetriNet moved = read("PLACE INTERNAL q; INPUT " + names + "; PORTS one: " + names + ";" + transition);
+  const PetriNet declared = read("INTERFACE PORT one INPUT " + names + "; PLACE q;" + transition);
+  EXPECT_TRUE(netInvariantsHold(moved));
+  EXPECT_EQ(netDump(moved), netDump(declared));
+  EXPECT_TRUE(moved.getInterface().getPort("")->isEmpty());
+  EXPECT_EQ(moved.getInterface().getPort("one")->getAllLabels().size(), static_cast<std::size_t>(count));
+}
+
 TEST(OwfnReader, TransitionRolesMustBeDeclared) {
   const PetriNet net = read("PLACE ROLES r1, r2; INITIALMARKING; NOFINALMARKING TRANSITION t ROLES r2; CONSUME; PRODUCE;");
   EXPECT_EQ(net.findTransition("t")->getRoles(), std::set<std::string>{"r2"});
