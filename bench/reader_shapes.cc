@@ -86,9 +86,9 @@ void readOwfn(benchmark::State& state, std::string (*make)(std::size_t)) {
 void OwfnPortsSectionOnePort(benchmark::State& state) { readOwfn(state, portsSectionNet); }
 BENCHMARK(OwfnPortsSectionOnePort)->Arg(256 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-// The nests are kept to a few thousand levels.
+// The alternating nest is kept within the reader's depth bound.
 void OwfnNegatedConjunctionNest(benchmark::State& state) { readOwfn(state, negatedConjunctionNestNet); }
-BENCHMARK(OwfnNegatedConjunctionNest)->Arg(16 << 10)->Arg(64 << 10)->Unit(benchmark::kMillisecond);
+BENCHMARK(OwfnNegatedConjunctionNest)->Arg(1 << 10)->Arg(4 << 10)->Unit(benchmark::kMillisecond);
 
 void OwfnRightNestedConjunction(benchmark::State& state) { readOwfn(state, rightNestedConjunctionNet); }
 BENCHMARK(OwfnRightNestedConjunction)->Arg(64 << 10)->Arg(256 << 10)->Unit(benchmark::kMillisecond);
