@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -567,4 +569,36 @@ TEST(OwfnWriter, NumbersAreDecimalWhateverTheStreamFlags) {
   EXPECT_NE(text.find("  p: 26;"), std::string::npos) << text;
   EXPECT_NE(text.find("  COST -31;"), std::string::npos) << text;
   EXPECT_NE(text.find("    p:10;"), std::string::npos) << text;
+}
+
+// A formula nested a thousand levels deep, conjunctions and disjunctions in turn, each of a
+// proposition and the level below: the level below starts with "(" and so goes first. The owfn
+// and zorva forms write formulas alike.
+TEST(OwfnWriter, DeeplyNestedFormulaInTextOrder) {
+  PetriNet net;
+  const Place& p = net.createPlace("p");
+  const Place& q = net.createPlace("q");
+  const int depth = 1000;
+  std::unique_ptr<formula::Formula> formula = std::make_unique<formula::FormulaEqual>(q, 0, nullptr);
+  std::string expected = "q = 0";
+  for (int level = 1; level < depth; ++level) {
+    const formula::FormulaEqual proposition(p, static_cast<unsigned>(level), nullptr);
+    const std::set<const formula::Formula*> children = {formula.get(), &proposition};
+    const bool conjunction = level % 2 == 1;
+    if (conjunction) {
+      formula = std::make_unique<formula::Conjunction>(children, nullptr);
+    } else {
+      formula = std::make_unique<formula::Disjunction>(children, nullptr);
+    }
+    // The first level puts "p = 1" before "q = 0"; above it the level below goes first.
+    expected = level == 1 ? "(p = 1 AND q = 0)"
+                          : expected + (conjunction ? " AND p = " : " OR p = ") + std::to_string(level) + ")";
+  }
+  expected = std::string(depth - 2, '(') + expected;
+  for (auto format : {io::owfn, io::zorva}) {
+    std::ostringstream stream;
+    stream << format;
+    io::util::operator<<(stream, *formula);
+    EXPECT_EQ(stream.str(), expected);
+  }
 }
