@@ -46,13 +46,19 @@ std::ostream& writeProposition(std::ostream& stream, const formula::Proposition&
   return stream;
 }
 
-/// The labels that a transition carries, with their multiplicities, in label order.
+/// The labels that a transition carries, with their multiplicities, in label order; labels alike
+/// in name, type and port go by multiplicity.
 std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& transition) {
   const std::map<Label*, unsigned>& labels = transition.getLabels();
   std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
+  const content::LabelOrder labelOrder;
   std::stable_sort(ordered.begin(), ordered.end(),
-                   [](const std::pair<const Label*, unsigned>& first, const std::pair<const Label*, unsigned>& second) {
-                     return content::LabelOrder()(first.first, second.first);
+                   [&labelOrder](const std::pair<const Label*, unsigned>& first,
+                                 const std::pair<const Label*, unsigned>& second) {
+                     if (labelOrder(first.first, second.first)) {
+                       return true;
+                     }
+                     return !labelOrder(second.first, first.first) && first.second < second.second;
                    });
   return ordered;
 }
