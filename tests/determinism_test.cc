@@ -263,7 +263,7 @@ Written write(const Form& form, PetriNet& net) {
 /// Normalization, reduction, composition and exploration still take labels, nodes, transitions
 /// and formula children in pointer order on this branch, so what they build may differ from one
 /// build of a net to the next; until they follow the content, only the writers' part of their
-/// forms is compared (WritersGiveATransformedNetAlike).
+/// forms is compared (TransformedNetBytes).
 constexpr bool transformationsFollowContent = false;
 
 /// A net of the test, how to build it afresh, and whether it has few enough reachable markings
@@ -389,12 +389,21 @@ std::vector<Source> sources() {
 
 using Case = std::tuple<Source, Form>;
 
-/// Every form of every source, the explored ones of the bounded sources only.
-std::vector<Case> cases() {
+void PrintTo(const Source& source, std::ostream* stream) {
+  *stream << source.name;
+}
+
+void PrintTo(const Form& form, std::ostream* stream) {
+  *stream << form.name;
+}
+
+/// Every form of every source that the filter takes, the explored ones of the bounded sources
+/// only.
+std::vector<Case> cases(bool (*takes)(const Form&)) {
   std::vector<Case> list;
   for (const Source& source : sources()) {
     for (const Form& form : forms) {
-      if (source.bounded || !form.explores) {
+      if ((source.bounded || !form.explores) && takes(form)) {
         list.emplace_back(source, form);
       }
     }
@@ -407,7 +416,13 @@ std::string testName(std::string name) {
   return name;
 }
 
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+  return testName(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+}
+
+
 class SameBytes : public ::testing::TestWithParam<Case> {};
+class TransformedNetBytes : public ::testing::TestWithParam<Case> {};
 
 // Each build reads or builds the net afresh among other allocations, and also copies it with its
 // objects created in shuffled orders; every one of them gives the texts of the first build.
@@ -442,12 +457,9 @@ TEST_P(SameBytes, WhereverTheObjectsLie) {
 // Copies of the net that a transformation made, each with its objects created in another order,
 // give the same texts. (A copy's final condition is a simplified clone of the original's, so the
 // copies are compared with each other.)
-TEST_P(SameBytes, WritersGiveATransformedNetAlike) {
+TEST_P(TransformedNetBytes, WhereverTheObjectsLie) {
   const Source& source = std::get<0>(GetParam());
   const Form& form = std::get<1>(GetParam());
-  if (form.transform == nullptr) {
-    GTEST_SKIP() << "the form is no net made by a transformation";
-  }
   Clutter clutter(11);
   PetriNet net;
   source.build(net);
@@ -463,9 +475,9 @@ TEST_P(SameBytes, WritersGiveATransformedNetAlike) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Nets, SameBytes, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return testName(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Nets, SameBytes, ::testing::ValuesIn(cases([](const Form&) { return true; })), caseName);
+INSTANTIATE_TEST_SUITE_P(Nets, TransformedNetBytes,
+                         ::testing::ValuesIn(cases([](const Form& form) { return form.transform != nullptr; })),
+                         caseName);
 
 } // namespace
