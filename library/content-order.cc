@@ -239,14 +239,30 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
         kept.push_back(child);
       }
     }
-    std::stable_sort(kept.begin(), kept.end(), [this](const formula::Formula* first, const formula::Formula* second) {
+    // Children of equal texts are written alike, so their order among themselves does not show.
+    std::sort(kept.begin(), kept.end(), [this](const formula::Formula* first, const formula::Formula* second) {
       return compare(*first, *second) < 0;
     });
     children_.emplace(*formula, std::move(kept));
   }
 }
 
+bool FormulaTextOrder::startsWithPlaceName(const formula::Formula& formula) const {
+  return isProposition(formula.getType()) && !isZeroPlace(formula);
+}
+
 int FormulaTextOrder::compare(const formula::Formula& first, const formula::Formula& second) const {
+  // Most comparisons are between propositions on places whose names differ before the shorter
+  // one ends; those names decide without a walk through the texts.
+  if (startsWithPlaceName(first) && startsWithPlaceName(second)) {
+    const std::string& firstName = static_cast<const formula::Proposition&>(first).getPlace().currentName();
+    const std::string& secondName = static_cast<const formula::Proposition&>(second).getPlace().currentName();
+    const std::size_t common = std::min(firstName.size(), secondName.size());
+    const int order = firstName.compare(0, common, secondName, 0, common);
+    if (order != 0) {
+      return order;
+    }
+  }
   Cursor left(*this, leftFrames_, first);
   Cursor right(*this, rightFrames_, second);
   std::string_view leftPiece;

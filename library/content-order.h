@@ -75,7 +75,7 @@ std::vector<Object*> inOrder(const std::set<Object*, Compare>& objects) {
 
 /// The children of every operator of a formula tree in the byte order of their text in the owfn
 /// form ("p = 1", "TRUE", "NOT (x)", "(x AND y)", "(x OR y)"), so that a written formula depends
-/// on its content alone. Children with equal texts keep their set order.
+/// on its content alone.
 class FormulaTextOrder {
 public:
   using Children = std::vector<const formula::Formula*>;
@@ -109,6 +109,8 @@ private:
   class Cursor;
 
   void orderTree(const formula::Formula& root);
+  /// Whether the formula's text starts with a place name: a proposition not written as a constant.
+  bool startsWithPlaceName(const formula::Formula& formula) const;
   /// Negative, 0 or positive as the first text goes before, equals or goes after the second.
   int compare(const formula::Formula& first, const formula::Formula& second) const;
 

@@ -47,12 +47,12 @@ std::ostream& writeProposition(std::ostream& stream, const formula::Proposition&
 }
 
 /// The labels that a transition carries, with their multiplicities, in label order; labels alike
-/// in name, type and port go by multiplicity.
+/// in name, type and port go by multiplicity (entries alike in both are written alike).
 std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& transition) {
   const std::map<Label*, unsigned>& labels = transition.getLabels();
   std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
   const content::LabelOrder labelOrder;
-  std::stable_sort(ordered.begin(), ordered.end(),
+  std::sort(ordered.begin(), ordered.end(),
                    [&labelOrder](const std::pair<const Label*, unsigned>& first,
                                  const std::pair<const Label*, unsigned>& second) {
                      if (labelOrder(first.first, second.first)) {
@@ -766,10 +766,24 @@ namespace {
 /// The states by number. Reading creates the destinations of a state before the state itself, so
 /// the creation order of a read automaton need not be the order of its text.
 std::vector<State*> statesByNumber(const std::vector<State*>& created) {
-  std::vector<State*> states = created;
   const auto byNumber = [](const State* a, const State* b) { return a->getName() < b->getName(); };
-  if (!std::is_sorted(states.begin(), states.end(), byNumber)) {
-    std::stable_sort(states.begin(), states.end(), byNumber);
+  if (std::is_sorted(created.begin(), created.end(), byNumber)) {
+    return created;
+  }
+  // Sorted on the numbers taken once, side by side, rather than through every state.
+  std::vector<std::pair<unsigned, State*>> numbered;
+  numbered.reserve(created.size());
+  for (State* state : created) {
+    numbered.emplace_back(state->getName(), state);
+  }
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const std::pair<unsigned, State*>& a, const std::pair<unsigned, State*>& b) {
+                     return a.first < b.first;
+                   });
+  std::vector<State*> states;
+  states.reserve(numbered.size());
+  for (const auto& entry : numbered) {
+    states.push_back(entry.second);
   }
   return states;
 }

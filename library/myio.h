@@ -295,13 +295,14 @@ template <typename T>
 struct HasSortName<T, std::void_t<decltype(sortName(std::declval<const T&>()))>> : std::true_type {};
 
 /// Writes the elements sorted by compareContainerElements, joined by the stream's delimiter.
-/// Elements without an order, and lists too short to sort, are written straight from the set.
+/// Elements without an order, and lists in order already, are written straight from the set.
 /// Elements ordered by a name are sorted on views of their names taken once, which gives the same
 /// order without reaching into every element at each comparison; elements of one name (arcs of
 /// one place) are then ordered by compareContainerElements.
 template <typename T> std::ostream& operator<<(std::ostream& stream, const std::set<T>& elements) {
   if constexpr (ElementOrder<T>::defined) {
-    if (elements.size() > 1) {
+    const auto before = [](const T& a, const T& b) { return compareContainerElements(a, b); };
+    if (elements.size() > 1 && !std::is_sorted(elements.begin(), elements.end(), before)) {
       std::vector<T> sorted;
       sorted.reserve(elements.size());
       if constexpr (HasSortName<T>::value) {
@@ -323,8 +324,8 @@ template <typename T> std::ostream& operator<<(std::ostream& stream, const std::
         for (const T& element : elements) {
           sorted.push_back(element);
         }
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const T& a, const T& b) { return compareContainerElements(a, b); });
+        // Elements that the order ties are written alike.
+        std::sort(sorted.begin(), sorted.end(), before);
       }
       return stream << sorted;
     }
