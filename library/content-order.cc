@@ -3,7 +3,6 @@
 #include <charconv>
 #include <string_view>
 
-#include "automaton.h"
 #include "component.h"
 #include "formula.h"
 #include "port.h"

@@ -55,10 +55,6 @@ struct ArcOrder {
   bool operator()(const Arc* first, const Arc* second) const;
 };
 
-/// The comparison of a proposition as the text forms write it, blanks included: " = ", " # ",
-/// " > ", " >= ", " < " or " <= ".
-const char* comparisonText(const formula::Formula& proposition);
-
 /// Orders automaton edges by label, then by the number of their destination state.
 struct EdgeOrder {
   bool operator()(const Edge* first, const Edge* second) const;
@@ -73,6 +69,10 @@ std::vector<Object*> inOrder(const std::set<Object*, Compare>& objects) {
   return ordered;
 }
 
+/// The comparison of a proposition as the text forms write it, blanks included: " = ", " # ",
+/// " > ", " >= ", " < " or " <= ".
+const char* comparisonText(const formula::Formula& proposition);
+
 /// The children of every operator of a formula tree in the byte order of their text in the owfn
 /// form ("p = 1", "TRUE", "NOT (x)", "(x AND y)", "(x OR y)"), so that a written formula depends
 /// on its content alone.
@@ -86,7 +86,8 @@ public:
   explicit FormulaTextOrder(const formula::Formula& root);
   /// The same for the text that leaves the removed subtrees out and writes each proposition on a
   /// place of zeroPlaces as the constant it equals at 0 tokens; an operator left without
-  /// children reads TRUE (conjunction), FALSE (disjunction) or nothing (negation).
+  /// children reads TRUE (conjunction), FALSE (disjunction) or nothing (negation). Both sets
+  /// must outlive the order.
   FormulaTextOrder(const formula::Formula& root, const FormulaSet& removed,
                    const std::set<const Place*>& zeroPlaces);
 

@@ -53,13 +53,13 @@ std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& t
   std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
   const content::LabelOrder labelOrder;
   std::sort(ordered.begin(), ordered.end(),
-                   [&labelOrder](const std::pair<const Label*, unsigned>& first,
-                                 const std::pair<const Label*, unsigned>& second) {
-                     if (labelOrder(first.first, second.first)) {
-                       return true;
-                     }
-                     return !labelOrder(second.first, first.first) && first.second < second.second;
-                   });
+            [&labelOrder](const std::pair<const Label*, unsigned>& first,
+                          const std::pair<const Label*, unsigned>& second) {
+              if (labelOrder(first.first, second.first)) {
+                return true;
+              }
+              return !labelOrder(second.first, first.first) && first.second < second.second;
+            });
   return ordered;
 }
 
