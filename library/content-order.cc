@@ -21,20 +21,27 @@ bool LabelOrder::operator()(const Label* first, const Label* second) const {
   return first->getPort().getName() < second->getPort().getName();
 }
 
+namespace {
+
+/// The end of the arc that is not its place: its transition.
+const Node& otherEnd(const Arc& arc, const Place* place) {
+  return &arc.getSourceNode() == place ? arc.getTargetNode() : arc.getSourceNode();
+}
+
+} // namespace
+
 bool ArcOrder::operator()(const Arc* first, const Arc* second) const {
-  const std::string& firstPlace = first->getPlace()->currentName();
-  const std::string& secondPlace = second->getPlace()->currentName();
-  if (firstPlace != secondPlace) {
-    return firstPlace < secondPlace;
+  const Place* firstPlace = first->getPlace();
+  const Place* secondPlace = second->getPlace();
+  const int places = firstPlace->currentName().compare(secondPlace->currentName());
+  if (places != 0) {
+    return places < 0;
   }
-  const std::string& firstTransition = first->getTransition()->currentName();
-  const std::string& secondTransition = second->getTransition()->currentName();
-  if (firstTransition != secondTransition) {
-    return firstTransition < secondTransition;
+  const int transitions = otherEnd(*first, firstPlace).currentName().compare(otherEnd(*second, secondPlace).currentName());
+  if (transitions != 0) {
+    return transitions < 0;
   }
-  const bool firstFromPlace = &first->getSourceNode() == first->getPlace();
-  const bool secondFromPlace = &second->getSourceNode() == second->getPlace();
-  return firstFromPlace && !secondFromPlace;
+  return &first->getSourceNode() == firstPlace && &second->getSourceNode() != secondPlace;
 }
 
 bool EdgeOrder::operator()(const Edge* first, const Edge* second) const {
@@ -84,6 +91,31 @@ const char* comparisonText(const formula::Formula& proposition) {
   default:
     return " <= ";
   }
+}
+
+/// Negative, 0 or positive as the first text goes before, equals or goes after the second; each
+/// text comes as pieces from its next function.
+template <typename Left, typename Right> int compareTexts(Left& left, Right& right) {
+  std::string_view leftPiece;
+  std::string_view rightPiece;
+  bool leftGoesOn = left.next(leftPiece);
+  bool rightGoesOn = right.next(rightPiece);
+  while (leftGoesOn && rightGoesOn) {
+    const std::size_t common = std::min(leftPiece.size(), rightPiece.size());
+    const int order = leftPiece.substr(0, common).compare(rightPiece.substr(0, common));
+    if (order != 0) {
+      return order;
+    }
+    leftPiece.remove_prefix(common);
+    rightPiece.remove_prefix(common);
+    if (leftPiece.empty()) {
+      leftGoesOn = left.next(leftPiece);
+    }
+    if (rightPiece.empty()) {
+      rightGoesOn = right.next(rightPiece);
+    }
+  }
+  return leftGoesOn ? 1 : (rightGoesOn ? -1 : 0);
 }
 
 /// Walks the text of one subtree piece by piece, with an explicit stack instead of recursion, so
@@ -230,60 +262,45 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
     }
   }
   children_.reserve(operators.size());
+  // A child without children has a short text, taken once and compared as it is.
+  std::vector<std::pair<const formula::Formula*, std::string>> keyed;
   for (auto formula = operators.rbegin(); formula != operators.rend(); ++formula) {
-    Children kept;
-    kept.reserve(childrenOf(**formula).size());
+    keyed.clear();
     for (const formula::Formula* child : childrenOf(**formula)) {
       if (removed_->count(child) == 0) {
-        kept.push_back(child);
+        keyed.emplace_back(child, isOperator(child->getType()) ? std::string() : leafText(*child));
       }
     }
     // Children of equal texts are written alike, so their order among themselves does not show.
-    std::sort(kept.begin(), kept.end(), [this](const formula::Formula* first, const formula::Formula* second) {
-      return compare(*first, *second) < 0;
+    std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
+      if (!first.second.empty() && !second.second.empty()) {
+        return first.second < second.second;
+      }
+      return compare(*first.first, *second.first) < 0;
     });
+    Children kept;
+    kept.reserve(keyed.size());
+    for (const auto& entry : keyed) {
+      kept.push_back(entry.first);
+    }
     children_.emplace(*formula, std::move(kept));
   }
 }
 
-bool FormulaTextOrder::startsWithPlaceName(const formula::Formula& formula) const {
-  return isProposition(formula.getType()) && !isZeroPlace(formula);
+std::string FormulaTextOrder::leafText(const formula::Formula& formula) const {
+  Cursor cursor(*this, leftFrames_, formula);
+  std::string text;
+  for (std::string_view piece; cursor.next(piece);) {
+    text += piece;
+  }
+  return text;
 }
 
+
 int FormulaTextOrder::compare(const formula::Formula& first, const formula::Formula& second) const {
-  // Most comparisons are between propositions on places whose names differ before the shorter
-  // one ends; those names decide without a walk through the texts.
-  if (startsWithPlaceName(first) && startsWithPlaceName(second)) {
-    const std::string& firstName = static_cast<const formula::Proposition&>(first).getPlace().currentName();
-    const std::string& secondName = static_cast<const formula::Proposition&>(second).getPlace().currentName();
-    const std::size_t common = std::min(firstName.size(), secondName.size());
-    const int order = firstName.compare(0, common, secondName, 0, common);
-    if (order != 0) {
-      return order;
-    }
-  }
   Cursor left(*this, leftFrames_, first);
   Cursor right(*this, rightFrames_, second);
-  std::string_view leftPiece;
-  std::string_view rightPiece;
-  bool leftGoesOn = left.next(leftPiece);
-  bool rightGoesOn = right.next(rightPiece);
-  while (leftGoesOn && rightGoesOn) {
-    const std::size_t common = std::min(leftPiece.size(), rightPiece.size());
-    const int order = leftPiece.substr(0, common).compare(rightPiece.substr(0, common));
-    if (order != 0) {
-      return order;
-    }
-    leftPiece.remove_prefix(common);
-    rightPiece.remove_prefix(common);
-    if (leftPiece.empty()) {
-      leftGoesOn = left.next(leftPiece);
-    }
-    if (rightPiece.empty()) {
-      rightGoesOn = right.next(rightPiece);
-    }
-  }
-  return leftGoesOn ? 1 : (rightGoesOn ? -1 : 0);
+  return compareTexts(left, right);
 }
 
 } // namespace util

@@ -110,8 +110,8 @@ private:
   class Cursor;
 
   void orderTree(const formula::Formula& root);
-  /// Whether the formula's text starts with a place name: a proposition not written as a constant.
-  bool startsWithPlaceName(const formula::Formula& formula) const;
+  /// The text of a formula without children.
+  std::string leafText(const formula::Formula& formula) const;
   /// Negative, 0 or positive as the first text goes before, equals or goes after the second.
   int compare(const formula::Formula& first, const formula::Formula& second) const;
 
