@@ -1,9 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "condition.h"
 #include "counting_buffer.h"
 #include "formula.h"
 #include "io-format.h"
@@ -60,5 +64,46 @@ void WriteOwfn(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(WriteOwfn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// A formula nested n levels deep, conjunctions and disjunctions in turn, each of a proposition
+/// and the level below. Building it copies every level once more, so it is built once per depth.
+const formula::Formula& deepFormula(const Place& p, const Place& q, int64_t depth) {
+  static std::map<int64_t, std::unique_ptr<formula::Formula>> built;
+  std::unique_ptr<formula::Formula>& formula = built[depth];
+  if (formula == nullptr) {
+    formula = std::make_unique<formula::FormulaEqual>(p, 0, nullptr);
+    for (int64_t level = 1; level < depth; ++level) {
+      const formula::FormulaEqual proposition(level % 2 == 0 ? p : q, static_cast<unsigned>(level), nullptr);
+      const std::set<const formula::Formula*> children = {formula.get(), &proposition};
+      if (level % 2 == 0) {
+        formula = std::make_unique<formula::Disjunction>(children, nullptr);
+      } else {
+        formula = std::make_unique<formula::Conjunction>(children, nullptr);
+      }
+    }
+  }
+  return *formula;
+}
+
+/// Writing a deeply nested final condition: the children of each operator are ordered by their
+/// text, which must not make the write grow faster than the formula.
+void WriteDeepCondition(benchmark::State& state) {
+  PetriNet net;
+  const Place& p = net.createPlace("p");
+  const Place& q = net.createPlace("q");
+  net.getFinalCondition() = deepFormula(p, q, state.range(0));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bench::CountingBuffer buffer;
+    std::ostream stream(&buffer);
+    stream << io::owfn;
+    io::util::operator<<(stream, net.getFinalCondition());
+    bytes = buffer.count();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(WriteDeepCondition)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace vondrel {
@@ -24,6 +26,102 @@ std::vector<Object*> inNameOrder(const std::set<Object*, Compare>& objects) {
   std::stable_sort(ordered.begin(), ordered.end(), ByName());
   return ordered;
 }
+
+} // namespace util
+} // namespace vondrel
+
+namespace vondrel {
+
+class Arc;
+class Edge;
+class Label;
+class Place;
+
+namespace formula {
+class Formula;
+class Operator;
+} // namespace formula
+
+namespace util {
+
+/// Orders labels by name, then by type, then by the name of their port.
+struct LabelOrder {
+  bool operator()(const Label* first, const Label* second) const;
+};
+
+/// Orders arcs by the name of their place, then by the name of their transition, an arc from the
+/// place before one towards it.
+struct ArcOrder {
+  bool operator()(const Arc* first, const Arc* second) const;
+};
+
+/// Orders automaton edges by label, then by the number of their destination state.
+struct EdgeOrder {
+  bool operator()(const Edge* first, const Edge* second) const;
+};
+
+/// The members of a pointer set in the given order; members that the order ties keep the order of
+/// the set.
+template <typename Order, typename Object, typename Compare>
+std::vector<Object*> inOrder(const std::set<Object*, Compare>& objects) {
+  std::vector<Object*> ordered(objects.begin(), objects.end());
+  std::stable_sort(ordered.begin(), ordered.end(), Order());
+  return ordered;
+}
+
+/// The comparison of a proposition as the text forms write it, blanks included: " = ", " # ",
+/// " > ", " >= ", " < " or " <= ".
+const char* comparisonText(const formula::Formula& proposition);
+
+/// The children of every operator of a formula tree in the byte order of their text in the owfn
+/// form ("p = 1", "TRUE", "NOT (x)", "(x AND y)", "(x OR y)"), so that a written formula depends
+/// on its content alone.
+class FormulaTextOrder {
+public:
+  using Children = std::vector<const formula::Formula*>;
+  using FormulaSet = std::unordered_set<const formula::Formula*>;
+
+  /// The order of the tree below the root; texts are compared piece by piece as far as they
+  /// agree, so however deep the tree, ordering it costs about its size times its logarithm.
+  explicit FormulaTextOrder(const formula::Formula& root);
+  /// The same for the text that leaves the removed subtrees out and writes each proposition on a
+  /// place of zeroPlaces as the constant it equals at 0 tokens; an operator left without
+  /// children reads TRUE (conjunction), FALSE (disjunction) or nothing (negation). Both sets
+  /// must outlive the order.
+  FormulaTextOrder(const formula::Formula& root, const FormulaSet& removed,
+                   const std::set<const Place*>& zeroPlaces);
+
+  /// Whether the operator belongs to the tree.
+  bool covers(const formula::Operator& formula) const;
+  /// The children of an operator of the tree that the text keeps, in text order.
+  const Children& children(const formula::Operator& formula) const;
+  /// Whether a proposition is written as a constant.
+  bool isZeroPlace(const formula::Formula& formula) const;
+
+private:
+  /// One subtree on a text cursor's stack: how far its text is written, and its children in text
+  /// order (operators) or whether it is written as a constant (propositions).
+  struct Frame {
+    const formula::Formula* formula;
+    std::size_t step;
+    const Children* children;
+    bool constant;
+  };
+  class Cursor;
+
+  void orderTree(const formula::Formula& root);
+  /// The text of a formula without children.
+  std::string leafText(const formula::Formula& formula) const;
+  /// Negative, 0 or positive as the first text goes before, equals or goes after the second.
+  int compare(const formula::Formula& first, const formula::Formula& second) const;
+
+  const FormulaSet* removed_;
+  const std::set<const Place*>* zeroPlaces_;
+  std::unordered_map<const formula::Formula*, Children> children_;
+  /// The stacks of the two cursors of a comparison, kept so that comparisons allocate nothing.
+  mutable std::vector<Frame> leftFrames_;
+  mutable std::vector<Frame> rightFrames_;
+};
 
 } // namespace util
 } // namespace vondrel

@@ -13,6 +13,7 @@
 #include "automaton.h"
 #include "component.h"
 #include "condition.h"
+#include "content-order.h"
 #include "exception.h"
 #include "formula.h"
 #include "interface.h"
@@ -26,6 +27,9 @@ namespace io {
 
 namespace {
 
+/// The orders by content in which the writers list the members of pointer sets.
+namespace content = vondrel::util;
+
 /// The creator that the writers' headers name when neither the stream nor the net names one.
 const char* const defaultCreator = "Vondrel 4.02-unreleased";
 
@@ -36,30 +40,57 @@ template <typename Number> void writeNumber(std::ostream& stream, Number number)
   stream.write(digits, end.ptr - digits);
 }
 
-/// The comparison text of a proposition, the same in every text form that writes one.
-const char* comparisonText(formula::Formula::Type type) {
-  switch (type) {
-  case formula::Formula::FORMULA_EQUAL:
-    return " = ";
-  case formula::Formula::FORMULA_NOT_EQUAL:
-    return " # ";
-  case formula::Formula::FORMULA_GREATER:
-    return " > ";
-  case formula::Formula::FORMULA_GREATER_EQUAL:
-    return " >= ";
-  case formula::Formula::FORMULA_LESS:
-    return " < ";
-  default:
-    return " <= ";
-  }
-}
-
 /// The proposition's place name, the comparison text and the number: "p >= 2".
 std::ostream& writeProposition(std::ostream& stream, const formula::Proposition& proposition) {
-  stream << proposition.getPlace().currentName() << comparisonText(proposition.getType());
+  stream << proposition.getPlace().currentName() << content::comparisonText(proposition);
   writeNumber(stream, proposition.getTokens());
   return stream;
 }
+
+/// The labels that a transition carries, with their multiplicities, in label order; labels alike
+/// in name, type and port go by multiplicity (entries alike in both are written alike).
+std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& transition) {
+  const std::map<Label*, unsigned>& labels = transition.getLabels();
+  std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
+  const content::LabelOrder labelOrder;
+  std::sort(ordered.begin(), ordered.end(),
+            [&labelOrder](const std::pair<const Label*, unsigned>& first,
+                          const std::pair<const Label*, unsigned>& second) {
+              if (labelOrder(first.first, second.first)) {
+                return true;
+              }
+              return !labelOrder(second.first, first.first) && first.second < second.second;
+            });
+  return ordered;
+}
+
+/// The child order of the formula tree being written. The outermost operator written makes it
+/// for its tree; the operators below, which the formula writers reach through their own output,
+/// take their children from it.
+const content::FormulaTextOrder* treeOrder = nullptr;
+
+/// The children of an operator in the order of their text: from the order of the tree being
+/// written, or from one made for this operator's tree that lasts as long as this object.
+class ChildrenInTextOrder {
+public:
+  explicit ChildrenInTextOrder(const formula::Operator& formula) : outer_(treeOrder) {
+    if (treeOrder == nullptr || !treeOrder->covers(formula)) {
+      own_ = std::make_unique<content::FormulaTextOrder>(formula);
+      treeOrder = own_.get();
+    }
+    children_ = &treeOrder->children(formula);
+  }
+  ~ChildrenInTextOrder() { treeOrder = outer_; }
+  ChildrenInTextOrder(const ChildrenInTextOrder&) = delete;
+  ChildrenInTextOrder& operator=(const ChildrenInTextOrder&) = delete;
+
+  const content::FormulaTextOrder::Children& get() const { return *children_; }
+
+private:
+  const content::FormulaTextOrder* outer_;
+  std::unique_ptr<content::FormulaTextOrder> own_;
+  const content::FormulaTextOrder::Children* children_;
+};
 
 util::Format formatOf(std::ios_base& stream) {
   return util::StreamMetaData<util::Format>::data(stream);
@@ -138,7 +169,7 @@ bool rolesSuppressed(std::ios_base& stream) {
 void writeItems(std::ostream& stream, const Transition& transition, Label::Type type,
                 const std::set<Arc*>& arcs) {
   bool written = false;
-  for (const auto& entry : transition.getLabels()) {
+  for (const auto& entry : labelsInOrder(transition)) {
     if (entry.first->getType() != type) {
       continue;
     }
@@ -162,7 +193,7 @@ void writeItems(std::ostream& stream, const Transition& transition, Label::Type 
 /// A multiplicity of 0 has no such form; the label is written once.
 void writeSynchronizedLabels(std::ostream& stream, const Transition& transition) {
   bool written = false;
-  for (const auto& entry : transition.getLabels()) {
+  for (const auto& entry : labelsInOrder(transition)) {
     if (entry.first->getType() != Label::SYNCHRONOUS) {
       continue;
     }
@@ -251,13 +282,12 @@ bool removalKeepsMeaning(const formula::Formula& formula, const FormulaSet& remo
   return true;
 }
 
-/// Writes the formula without its removed subtrees, as the formula writers would write the tree
-/// that is left, and with each proposition on a place of zeroPlaces written as the constant it
-/// equals at 0 tokens.
-void writeRewritten(std::ostream& stream, const formula::Formula& formula, const FormulaSet& removed,
-                    const std::set<const Place*>& zeroPlaces) {
+/// Writes the formula as the order's text gives it: without the removed subtrees, and with each
+/// proposition on a place of zeroPlaces written as the constant it equals at 0 tokens, as the
+/// formula writers would write the tree that is left.
+void writeRewritten(std::ostream& stream, const formula::Formula& formula, const content::FormulaTextOrder& order) {
   const formula::Formula::Type type = formula.getType();
-  if (isProposition(type) && zeroPlaces.count(&static_cast<const formula::Proposition&>(formula).getPlace()) != 0) {
+  if (isProposition(type) && order.isZeroPlace(formula)) {
     if (holdsWhenEmpty(formula)) {
       stream << formula::FormulaTrue();
     } else {
@@ -269,18 +299,13 @@ void writeRewritten(std::ostream& stream, const formula::Formula& formula, const
     stream << formula;
     return;
   }
-  std::vector<const formula::Formula*> kept;
-  for (const formula::Formula* child : static_cast<const formula::Operator&>(formula).getChildren()) {
-    if (removed.count(child) == 0) {
-      kept.push_back(child);
-    }
-  }
+  const content::FormulaTextOrder::Children& kept = order.children(static_cast<const formula::Operator&>(formula));
   const char* joiner = nullptr;
   switch (type) {
   case formula::Formula::NEGATION:
     if (!kept.empty()) {
       stream << "NOT (";
-      writeRewritten(stream, *kept.front(), removed, zeroPlaces);
+      writeRewritten(stream, *kept.front(), order);
       stream << ')';
     }
     return;
@@ -304,7 +329,7 @@ void writeRewritten(std::ostream& stream, const formula::Formula& formula, const
     if (i != 0) {
       stream << joiner;
     }
-    writeRewritten(stream, *kept[i], removed, zeroPlaces);
+    writeRewritten(stream, *kept[i], order);
   }
   stream << ')';
 }
@@ -334,11 +359,11 @@ void writeFinalCondition(std::ostream& stream, const PetriNet& net) {
     // The root cannot vanish here: it mentions a place that is not forced to be empty.
     FormulaSet removed;
     markRemoved(formula, emptyPlaces, removed);
-    if (removalKeepsMeaning(formula, removed)) {
-      writeRewritten(stream, formula, removed, {});
-    } else {
-      writeRewritten(stream, formula, {}, emptyPlaces);
-    }
+    const std::set<const Place*> noPlaces;
+    const FormulaSet noFormulas;
+    const bool cutOut = removalKeepsMeaning(formula, removed);
+    const content::FormulaTextOrder order(formula, cutOut ? removed : noFormulas, cutOut ? noPlaces : emptyPlaces);
+    writeRewritten(stream, formula, order);
   }
   stream << ") AND ALL_OTHER_PLACES_EMPTY;\n\n\n";
 }
@@ -557,7 +582,8 @@ std::ostream& output(std::ostream& stream, const formula::Conjunction& formula) 
   if (formula.getChildren().empty()) {
     return stream << formula::FormulaTrue();
   }
-  stream << util::delim(" AND ") << '(' << formula.getChildren() << ')';
+  const ChildrenInTextOrder children(formula);
+  stream << util::delim(" AND ") << '(' << children.get() << ')';
   return stream;
 }
 
@@ -565,7 +591,8 @@ std::ostream& output(std::ostream& stream, const formula::Disjunction& formula) 
   if (formula.getChildren().empty()) {
     return stream << formula::FormulaFalse();
   }
-  stream << util::delim(" OR ") << '(' << formula.getChildren() << ')';
+  const ChildrenInTextOrder children(formula);
+  stream << util::delim(" OR ") << '(' << children.get() << ')';
   return stream;
 }
 
@@ -625,7 +652,8 @@ void writeOperands(std::ostream& stream, const formula::Operator& formula, const
   if (formula.getChildren().empty()) {
     throw exception::NotImplementedError(emptyMessage);
   }
-  stream << util::delim(joiner) << '(' << formula.getChildren() << ')';
+  const ChildrenInTextOrder children(formula);
+  stream << util::delim(joiner) << '(' << children.get() << ')';
 }
 
 } // namespace
@@ -764,6 +792,35 @@ namespace __sa {
 
 using util::operator<<;
 
+namespace {
+
+/// The states by number. Reading creates the destinations of a state before the state itself, so
+/// the creation order of a read automaton need not be the order of its text.
+std::vector<State*> statesByNumber(const std::vector<State*>& created) {
+  const auto byNumber = [](const State* a, const State* b) { return a->getName() < b->getName(); };
+  if (std::is_sorted(created.begin(), created.end(), byNumber)) {
+    return created;
+  }
+  // Sorted on the numbers taken once, side by side, rather than through every state.
+  std::vector<std::pair<unsigned, State*>> numbered;
+  numbered.reserve(created.size());
+  for (State* state : created) {
+    numbered.emplace_back(state->getName(), state);
+  }
+  std::stable_sort(numbered.begin(), numbered.end(),
+                   [](const std::pair<unsigned, State*>& a, const std::pair<unsigned, State*>& b) {
+                     return a.first < b.first;
+                   });
+  std::vector<State*> states;
+  states.reserve(numbered.size());
+  for (const auto& entry : numbered) {
+    states.push_back(entry.second);
+  }
+  return states;
+}
+
+} // namespace
+
 std::ostream& output(std::ostream& stream, const Automaton& automaton) {
   stream << "INTERFACE" << std::endl;
   stream << util::delim(", ");
@@ -772,7 +829,7 @@ std::ostream& output(std::ostream& stream, const Automaton& automaton) {
   stream << "  SYNCHRONOUS\n    " << automaton.getSynchronousLabels() << ";\n\n";
   stream << "NODES\n";
   stream << util::delim("\n");
-  stream << automaton.states_;
+  stream << statesByNumber(automaton.states_);
   stream << std::endl;
   return stream;
 }
@@ -897,12 +954,20 @@ const std::string& elementName(const Label* label) {
   return label->getName();
 }
 
-/// Records the letter and a count from 1 under each element's name, in set order; of elements
+/// Nodes by name, labels in label order: the order in which the elements get their ids.
+struct IdOrder {
+  bool operator()(const Node* first, const Node* second) const {
+    return first->currentName() < second->currentName();
+  }
+  bool operator()(const Label* first, const Label* second) const { return content::LabelOrder()(first, second); }
+};
+
+/// Records the letter and a count from 1 under each element's name, in id order; of elements
 /// sharing a name the later one keeps its id.
 template <typename Element>
 void numberElements(IdCache& cache, const std::set<Element*>& elements, char letter) {
   unsigned count = 0;
-  for (const Element* element : elements) {
+  for (const Element* element : content::inOrder<IdOrder>(elements)) {
     std::string& id = cache.ids[elementName(element)];
     id = letter;
     id += std::to_string(++count);
@@ -1068,7 +1133,7 @@ void writeLabelEdges(std::ostream& stream, const Transition& transition) {
     return;
   }
   const std::string transitionId = getNodeName(transition, false);
-  for (const auto& entry : transition.getLabels()) {
+  for (const auto& entry : labelsInOrder(transition)) {
     const Label& label = *entry.first;
     const std::string labelId = getLabelName(label, false);
     const bool outgoing = label.getType() == Label::OUTPUT;
@@ -1259,10 +1324,14 @@ std::ostream& output(std::ostream& stream, const Automaton& automaton) {
     stream << state->getName() << (state->isFinal() ? " [];\n" : ";\n");
   }
   stream << "}\n{\n";
-  // An automaton without an initial state gets no start edge.
+  // An automaton without an initial state gets no start edge; of several, the lowest number
+  // gets it.
   const std::set<State*> initialStates = automaton.getInitialStates();
-  if (!initialStates.empty()) {
-    stream << "q0 -> " << (*initialStates.begin())->getName() << ";\n";
+  const auto first = std::min_element(initialStates.begin(), initialStates.end(), [](const State* a, const State* b) {
+    return a->getName() < b->getName();
+  });
+  if (first != initialStates.end()) {
+    stream << "q0 -> " << (*first)->getName() << ";\n";
   }
   for (const Edge* edge : automaton.edges_) {
     stream << edge->getSource().getName() << " -> " << edge->getDestination().getName() << " [label=\"";
@@ -1281,9 +1350,10 @@ using util::operator<<;
 
 namespace {
 
-/// The net whose arcs were written last and the number of the arc written last; a write of
-/// another net's arc starts the numbering again.
-const PetriNet* numberedNet = nullptr;
+/// The serial number of the net whose arcs were written last (0: none yet) and the number of the
+/// arc written last; a write of another net's arc starts the numbering again. The serial tells a
+/// new net from a dead one at the same address.
+std::uint64_t numberedNet = 0;
 unsigned arcNumber = 0;
 
 /// Writes a meta text into the header comment. A comment may not hold "--", so a blank goes
@@ -1334,7 +1404,7 @@ std::ostream& operator<<(std::ostream& stream, Escaped escaped) {
 
 /// A comparison that no final marking expresses, as escaped plain text: "p &gt;= 2".
 std::ostream& writePlainProposition(std::ostream& stream, const formula::Proposition& proposition) {
-  stream << Escaped{proposition.getPlace().currentName()} << Escaped{comparisonText(proposition.getType())};
+  stream << Escaped{proposition.getPlace().currentName()} << Escaped{content::comparisonText(proposition)};
   writeNumber(stream, proposition.getTokens());
   return stream;
 }
@@ -1441,7 +1511,7 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
     return stream << "\" />\n";
   }
   stream << "\">\n";
-  for (const auto& entry : transition.getLabels()) {
+  for (const auto& entry : labelsInOrder(transition)) {
     const Label& label = *entry.first;
     stream << "        <" << labelReference(label.getType()) << " idref=\"" << Escaped{label.getName()} << "\" />\n";
   }
@@ -1449,7 +1519,7 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
 }
 
 std::ostream& output(std::ostream& stream, const Arc& arc) {
-  const PetriNet* net = &arc.getPetriNet();
+  const std::uint64_t net = util::NetAccess::getSerial(arc.getPetriNet());
   if (net != numberedNet) {
     numberedNet = net;
     arcNumber = 0;
@@ -1477,7 +1547,8 @@ std::ostream& output(std::ostream& stream, const formula::FormulaEqual& formula)
 std::ostream& output(std::ostream& stream, const formula::Conjunction& formula) {
   // Without a delimiter, so that the conjunction stays one marking also inside a disjunction. The
   // final marking of a net without places is the empty conjunction: an empty marking.
-  for (const formula::Formula* child : formula.getChildren()) {
+  const ChildrenInTextOrder children(formula);
+  for (const formula::Formula* child : children.get()) {
     stream << *child;
   }
   return stream;
@@ -1487,7 +1558,8 @@ std::ostream& output(std::ostream& stream, const formula::Disjunction& formula) 
   if (formula.getChildren().empty()) {
     throw exception::NotImplementedError("don't know how to print an empty disjunction");
   }
-  return stream << util::delim("      </marking>\n      <marking>\n") << formula.getChildren();
+  const ChildrenInTextOrder children(formula);
+  return stream << util::delim("      </marking>\n      <marking>\n") << children.get();
 }
 
 std::ostream& output(std::ostream& stream, const formula::Negation& formula) {

@@ -5,6 +5,7 @@
 
 #include "component.h"
 #include "condition.h"
+#include "content-order.h"
 #include "exception.h"
 #include "formula.h"
 #include "interface.h"
@@ -311,7 +312,7 @@ bool compareContainerElements(Transition* a, Transition* b) {
 }
 
 bool compareContainerElements(Arc* a, Arc* b) {
-  return a->getPlace()->currentName() < b->getPlace()->currentName();
+  return vondrel::util::ArcOrder()(a, b);
 }
 
 bool compareContainerElements(const std::string& a, const std::string& b) {
@@ -322,16 +323,16 @@ bool compareContainerElements(const formula::Formula*, const formula::Formula*) 
   return false;
 }
 
-bool compareContainerElements(Label*, Label*) {
-  return false;
+bool compareContainerElements(Label* a, Label* b) {
+  return vondrel::util::LabelOrder()(a, b);
 }
 
-bool compareContainerElements(const Label*, const Label*) {
-  return false;
+bool compareContainerElements(const Label* a, const Label* b) {
+  return vondrel::util::LabelOrder()(a, b);
 }
 
-bool compareContainerElements(Edge*, Edge*) {
-  return false;
+bool compareContainerElements(Edge* a, Edge* b) {
+  return vondrel::util::EdgeOrder()(a, b);
 }
 
 std::multimap<unsigned, Place*> groupPlacesByCapacity(const std::set<Place*>& places) {

@@ -223,8 +223,10 @@ std::ostream& operator<<(std::ostream& stream, const State& state);
 std::ostream& operator<<(std::ostream& stream, const Edge& edge);
 
 /// Sort orders of container output: true when the first element goes before the second.
-/// Nodes, places and transitions go by name, arcs by the name of their place, texts in string
-/// order; formulas, labels and edges have no order (always false).
+/// Nodes, places and transitions go by name; arcs by the name of their place, then of their
+/// transition, an arc from the place first; texts in string order; labels by name, type and port
+/// name; edges by label, then destination state number. Formulas have no order here (always
+/// false): the formula writers order an operator's children by their text.
 bool compareContainerElements(const Node* a, const Node* b);
 bool compareContainerElements(Place* a, Place* b);
 bool compareContainerElements(const Place* a, const Place* b);
@@ -242,15 +244,6 @@ template <typename T> struct ElementOrder {
   static constexpr bool defined = true;
 };
 template <> struct ElementOrder<const formula::Formula*> {
-  static constexpr bool defined = false;
-};
-template <> struct ElementOrder<Label*> {
-  static constexpr bool defined = false;
-};
-template <> struct ElementOrder<const Label*> {
-  static constexpr bool defined = false;
-};
-template <> struct ElementOrder<Edge*> {
   static constexpr bool defined = false;
 };
 
@@ -304,12 +297,14 @@ template <typename T>
 struct HasSortName<T, std::void_t<decltype(sortName(std::declval<const T&>()))>> : std::true_type {};
 
 /// Writes the elements sorted by compareContainerElements, joined by the stream's delimiter.
-/// Elements without an order, and lists too short to sort, are written straight from the set.
+/// Elements without an order, and lists in order already, are written straight from the set.
 /// Elements ordered by a name are sorted on views of their names taken once, which gives the same
-/// order without reaching into every element at each comparison.
+/// order without reaching into every element at each comparison; elements of one name (arcs of
+/// one place) are then ordered by compareContainerElements.
 template <typename T> std::ostream& operator<<(std::ostream& stream, const std::set<T>& elements) {
   if constexpr (ElementOrder<T>::defined) {
-    if (elements.size() > 1) {
+    const auto before = [](const T& a, const T& b) { return compareContainerElements(a, b); };
+    if (elements.size() > 1 && !std::is_sorted(elements.begin(), elements.end(), before)) {
       std::vector<T> sorted;
       sorted.reserve(elements.size());
       if constexpr (HasSortName<T>::value) {
@@ -321,7 +316,8 @@ template <typename T> std::ostream& operator<<(std::ostream& stream, const std::
         }
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const std::pair<std::string_view, T>& a, const std::pair<std::string_view, T>& b) {
-                           return a.first < b.first;
+                           const int order = a.first.compare(b.first);
+                           return order < 0 || (order == 0 && compareContainerElements(a.second, b.second));
                          });
         for (const auto& entry : keyed) {
           sorted.push_back(entry.second);
@@ -330,8 +326,8 @@ template <typename T> std::ostream& operator<<(std::ostream& stream, const std::
         for (const T& element : elements) {
           sorted.push_back(element);
         }
-        std::stable_sort(sorted.begin(), sorted.end(),
-                         [](const T& a, const T& b) { return compareContainerElements(a, b); });
+        // Elements that the order ties are written alike.
+        std::sort(sorted.begin(), sorted.end(), before);
       }
       return stream << sorted;
     }

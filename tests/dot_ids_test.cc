@@ -79,24 +79,16 @@ std::string clusterNumbers(const std::string& text) {
 
 } // namespace
 
-TEST(DotIds, PlacesTransitionsAndLabelsAreCountedApart) {
+TEST(DotIds, PlacesTransitionsAndLabelsAreCountedApartInNameOrder) {
   PetriNet net;
   buildPortedNet(net);
   dotText(net);
-  std::set<std::string> places;
-  std::set<std::string> transitions;
-  for (const Place* place : net.getPlaces()) {
-    places.insert(getNodeName(*place, false));
-  }
-  for (const Transition* transition : net.getTransitions()) {
-    transitions.insert(getNodeName(*transition, false));
-  }
-  EXPECT_EQ(places, (std::set<std::string>{"p1", "p2"}));
-  EXPECT_EQ(transitions, (std::set<std::string>{"t1", "t2"}));
-  const std::map<std::string, std::string> ids = idsOf(net);
-  EXPECT_EQ((std::set<std::string>{ids.at("input a"), ids.at("input c")}), (std::set<std::string>{"i1", "i2"}));
-  EXPECT_EQ((std::set<std::string>{ids.at("output b"), ids.at("output d")}), (std::set<std::string>{"o1", "o2"}));
-  EXPECT_EQ(getNodeName(*net.findPlace("p"), true), getNodeName(*net.findPlace("p"), false) + "_l");
+  const std::map<std::string, std::string> expected = {
+      {"node p", "p1"},   {"node q", "p2"},   {"node t", "t1"},    {"node u", "t2"},
+      {"input a", "i1"},  {"input c", "i2"},  {"output b", "o1"}, {"output d", "o2"},
+  };
+  EXPECT_EQ(idsOf(net), expected);
+  EXPECT_EQ(getNodeName(*net.findPlace("p"), true), "p1_l");
 }
 
 TEST(DotIds, TheSameNetKeepsItsIdsAndNumbersItsPortClustersOn) {

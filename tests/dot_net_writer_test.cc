@@ -15,7 +15,7 @@ using vondrel::testing::graphvizAccepts;
 namespace {
 
 /// Replaces every "@name@" by the graph id of the node, else of the interface label, of that
-/// name. Ids follow the pointer order of the net's sets, so the goldens name them this way.
+/// name. The dot ids tests check the numbering itself; here the goldens name the ids this way.
 std::string withIds(PetriNet& net, const std::string& golden) {
   std::string text;
   std::size_t start = 0;
@@ -137,10 +137,6 @@ void buildLabelsAndPorts(PetriNet& net) {
 }
 
 std::string labelsAndPorts(PetriNet& net) {
-  // t3's two label edges come in the order of its label map.
-  const bool inputEdgeFirst = net.findTransition("t3")->getLabels().begin()->first->getType() == Label::INPUT;
-  const std::string inputEdge = " @d@ -> @t3@\t[weight=10000.0]\n";
-  const std::string outputEdge = " @t3@ -> @c@\t[weight=10000.0]\n";
   const std::string golden = std::string(header) + R"(// interface
 /// port 'x'
 //// input
@@ -227,8 +223,11 @@ s1	[width=.1]
 
  s1 -> @t2@	[weight=10000.0 arrowhead=none]
 
-)" + (inputEdgeFirst ? inputEdge + outputEdge : outputEdge + inputEdge) +
-                             "\n}\n";
+ @t3@ -> @c@	[weight=10000.0]
+ @d@ -> @t3@	[weight=10000.0]
+
+}
+)";
   return withIds(net, golden);
 }
 

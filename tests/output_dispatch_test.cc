@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "automaton.h"
 #include "formula.h"
 #include "io-format.h"
 #include "myio.h"
@@ -295,21 +296,19 @@ TEST(ContainerOutput, ArcsGoByTheNameOfTheirPlace) {
   EXPECT_EQ(stream.str(), "B a b c");
 }
 
-TEST(ContainerOutput, LabelsAndFormulasKeepSetOrder) {
+TEST(ContainerOutput, LabelsGoByNameAndFormulaSetsKeepSetOrder) {
   PetriNet net;
   for (int i = 0; i < 40; ++i) {
     net.createInputLabel("l" + std::to_string(i % 7));
   }
   const std::set<Label*>& labels = net.getInterface().getPort("")->getInputLabels();
-  std::string expected;
-  for (const Label* label : labels) {
-    expected += (expected.empty() ? "" : ",") + label->getName();
-  }
   std::ostringstream stream;
   stream << io::owfn << io::util::delim(",");
   io::util::operator<<(stream, labels);
-  EXPECT_EQ(stream.str(), expected);
+  EXPECT_EQ(stream.str(), "l0,l0,l0,l0,l0,l0,l1,l1,l1,l1,l1,l1,l2,l2,l2,l2,l2,l2,l3,l3,l3,l3,l3,l3,"
+                          "l4,l4,l4,l4,l4,l4,l5,l5,l5,l5,l5,l6,l6,l6,l6,l6");
 
+  // A bare set of formulas has no order; the formula writers order an operator's children.
   Place& p = net.createPlace("p", 0, 0);
   std::vector<formula::FormulaEqual> propositions;
   for (unsigned i = 0; i < 40; ++i) {
@@ -334,31 +333,12 @@ TEST(ContainerOutput, NestedListsKeepTheirOwnDelimiters) {
   PetriNet net;
   Place& a = net.createPlace("a", 0, 0);
   Place& b = net.createPlace("b", 0, 0);
-  const formula::Disjunction inner((a == 1u), (b == 2u));
-  const formula::Conjunction outer(inner, (a == 3u));
-  const formula::Disjunction* innerCopy = nullptr;
-  for (const formula::Formula* child : outer.getChildren()) {
-    if (child->getType() == formula::Formula::DISJUNCTION) {
-      innerCopy = static_cast<const formula::Disjunction*>(child);
-    }
-  }
-  ASSERT_NE(innerCopy, nullptr);
-  std::vector<std::string> innerTexts;
-  for (const formula::Formula* child : innerCopy->getChildren()) {
-    const auto* proposition = static_cast<const formula::Proposition*>(child);
-    innerTexts.push_back(proposition->getPlace().getName() + " = " + std::to_string(proposition->getTokens()));
-  }
-  const std::string innerText = "(" + innerTexts[0] + " OR " + innerTexts[1] + ")";
-  std::string expected = "(";
-  for (const formula::Formula* child : outer.getChildren()) {
-    expected += (expected.size() > 1 ? " AND " : "") +
-                (child == innerCopy ? innerText : std::string("a = 3"));
-  }
-  expected += ")";
+  const formula::Disjunction inner((b == 2u), (a == 1u));
+  const formula::Conjunction outer((a == 3u), inner);
   std::ostringstream stream;
   stream << io::owfn;
   io::util::operator<<(stream, outer);
-  EXPECT_EQ(stream.str(), expected);
+  EXPECT_EQ(stream.str(), "((a = 1 OR b = 2) AND a = 3)");
   EXPECT_EQ(StreamMetaData<io::util::Delim>::data(stream).delim, " OR ");
 }
 
@@ -417,11 +397,47 @@ TEST(ContainerOutput, CompareContainerElements) {
   EXPECT_TRUE(compareContainerElements(&toU, &toT));
   EXPECT_FALSE(compareContainerElements(&toT, &toU));
   EXPECT_TRUE(compareContainerElements(std::string("B"), std::string("a")));
-  EXPECT_FALSE(compareContainerElements(&label, &other));
+  EXPECT_TRUE(compareContainerElements(&label, &other));
   EXPECT_FALSE(compareContainerElements(&other, &label));
-  EXPECT_FALSE(compareContainerElements(static_cast<const Label*>(&label), static_cast<const Label*>(&other)));
+  EXPECT_TRUE(compareContainerElements(static_cast<const Label*>(&label), static_cast<const Label*>(&other)));
   const formula::FormulaTrue yes;
   const formula::FormulaFalse no;
   EXPECT_FALSE(compareContainerElements(static_cast<const formula::Formula*>(&yes), &no));
   EXPECT_FALSE(compareContainerElements(static_cast<const formula::Formula*>(&no), &yes));
+}
+
+/// Checks that compareContainerElements puts each element before every later one and after none.
+template <typename Element> void expectStrictOrder(const std::vector<Element>& ordered) {
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    for (std::size_t j = 0; j < ordered.size(); ++j) {
+      EXPECT_EQ(io::util::compareContainerElements(ordered[i], ordered[j]), i < j) << i << " before " << j;
+    }
+  }
+}
+
+TEST(ContainerOutput, ElementsOfOneNameGoByTheirOtherContent) {
+  PetriNet net;
+  Port& x = net.createPort("x");
+  Port& y = net.createPort("y");
+  SCOPED_TRACE("labels: name, type, port name");
+  expectStrictOrder(std::vector<Label*>{&net.createInputLabel("a", x), &net.createInputLabel("a", y),
+                                        &net.createOutputLabel("a", x), &net.createSynchronizeLabel("a", x),
+                                        &net.createInputLabel("b", x)});
+
+  Place& p = net.createPlace("p");
+  Place& q = net.createPlace("q");
+  Transition& t = net.createTransition("t");
+  Transition& u = net.createTransition("u");
+  SCOPED_TRACE("arcs: place name, transition name, the arc from the place first");
+  expectStrictOrder(std::vector<Arc*>{&net.createArc(p, t), &net.createArc(t, p), &net.createArc(p, u),
+                                      &net.createArc(u, p), &net.createArc(q, t)});
+
+  Automaton automaton;
+  State& zero = automaton.createState(0);
+  State& one = automaton.createState(1);
+  State& two = automaton.createState(2);
+  SCOPED_TRACE("edges: label, destination number");
+  expectStrictOrder(std::vector<Edge*>{&automaton.createEdge(two, one, "a", Edge::INPUT),
+                                       &automaton.createEdge(zero, two, "a", Edge::INPUT),
+                                       &automaton.createEdge(zero, zero, "b", Edge::OUTPUT)});
 }

@@ -174,7 +174,34 @@ std::set<std::string> mentionedPlaces(const PetriNet& net) {
   }
 }
 
-/// Writes the net, reads the text back and compares the two nets.
+/// The text with the line after FINALCONDITION left out.
+std::string withoutFinalCondition(const std::string& text) {
+  const std::size_t start = text.find("\nFINALCONDITION\n");
+  if (start == std::string::npos) {
+    return text;
+  }
+  const std::size_t line = start + 16;
+  return text.substr(0, line) + text.substr(text.find('\n', line));
+}
+
+/// Whether the net has a named port without labels that its text cannot hold.
+bool losesEmptyPorts(PetriNet& net) {
+  if (!hasDefaultLabelsBesidePorts(net)) {
+    return false;
+  }
+  for (const auto& entry : net.getInterface().getPorts()) {
+    if (!entry.first.empty() && entry.second->getAllLabels().empty()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+/// Writes the net, reads the text back and compares the two nets. The text of the net read back
+/// equals the first byte for byte, but for the final condition, which is compared by its values
+/// (the reader builds the formula in a form of its own: a "#" as a negated "=", neutral constants
+/// dropped, an operator of one child replaced by the child), and for named ports without labels,
+/// which the text could not hold.
 void expectReadsBackTheSame(PetriNet& net) {
   const std::string text = writeOwfn(net);
   PetriNet readBack;
@@ -183,6 +210,9 @@ void expectReadsBackTheSame(PetriNet& net) {
   }
   EXPECT_EQ(structure(net), structure(readBack)) << text;
   EXPECT_TRUE(conditionsAgree(net, readBack)) << text;
+  if (!losesEmptyPorts(net)) {
+    EXPECT_EQ(withoutFinalCondition(writeOwfn(readBack)), withoutFinalCondition(text));
+  }
 }
 
 // Random nets

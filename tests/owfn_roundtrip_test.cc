@@ -1,11 +1,9 @@
-// Round trips through the owfn reader and writer: read, write, read, write gives two equal texts,
-// for the fixtures of the three interface forms and for the philosophers generator's output.
-// The writer lists labels and the children of formulas in the order of their addresses, which
-// differs between two reads; those lists are compared as sets, the final condition as a tree.
+// Round trips through the owfn reader and writer: read, write, read, write gives two texts equal
+// byte for byte, for the fixtures of the three interface forms and for the philosophers
+// generator's output.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -47,46 +45,11 @@ std::string write(const PetriNet& net) {
   return out.str();
 }
 
-/// The written text with the items of every line sorted, and the final condition left out.
-std::string withSortedLines(const std::string& text) {
-  std::istringstream in(text);
-  std::string result;
-  bool condition = false;
-  for (std::string line; std::getline(in, line);) {
-    if (condition) {
-      line = "(final condition)";
-    }
-    condition = line == "FINALCONDITION";
-    const bool ended = !line.empty() && line.back() == ';';
-    if (ended) {
-      line.pop_back();
-    }
-    const std::size_t indent = line.find_first_not_of(' ');
-    result += line.substr(0, indent);
-    line.erase(0, indent);
-    std::vector<std::string> items;
-    for (std::size_t start = 0;;) {
-      const std::size_t end = line.find(", ", start);
-      items.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
-      if (end == std::string::npos) {
-        break;
-      }
-      start = end + 2;
-    }
-    std::sort(items.begin(), items.end());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      result += (i > 0 ? ", " : "") + items[i];
-    }
-    result += ended ? ";\n" : "\n";
-  }
-  return result;
-}
-
 void expectRoundTrip(const std::string& text) {
   const std::string first = write(read(text));
   const PetriNet again = read(first);
   const std::string second = write(again);
-  EXPECT_EQ(withSortedLines(first), withSortedLines(second));
+  EXPECT_EQ(second, first);
   EXPECT_EQ(vondrel::testing::netDump(read(second)), vondrel::testing::netDump(again));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -326,35 +328,23 @@ TRANSITION t
 )");
 }
 
-TEST(OwfnWriter, LabelListsKeepSetOrder) {
+TEST(OwfnWriter, LabelListsGoByName) {
   PetriNet net;
-  std::vector<std::string> names = {"m", "k", "z", "a"};
-  for (const std::string& name : names) {
+  for (const char* name : {"m", "k", "z", "a"}) {
     net.createOutputLabel(name);
   }
-  std::string expected = "  OUTPUT\n    ";
-  bool first = true;
-  for (const Label* label : net.getInterface().getPort("")->getOutputLabels()) {
-    expected += (first ? "" : ", ") + label->getName();
-    first = false;
-  }
-  expected += ";\n";
-  EXPECT_NE(owfnText(net).find("INTERFACE\n" + expected + "\nPLACE"), std::string::npos) << owfnText(net);
+  EXPECT_NE(owfnText(net).find("INTERFACE\n  OUTPUT\n    a, k, m, z;\n\nPLACE"), std::string::npos) << owfnText(net);
 }
 
 TEST(OwfnWriter, PortWithoutInputsUsesTheStreamDelimiter) {
   PetriNet net;
   Port& port = net.createPort("x");
-  net.createOutputLabel("b", port);
   net.createOutputLabel("c", port);
-  std::string labels;
-  for (const Label* label : port.getOutputLabels()) {
-    labels += (labels.empty() ? "" : "|") + label->getName();
-  }
+  net.createOutputLabel("b", port);
   std::ostringstream stream;
   stream << io::owfn << io::util::delim("|");
   io::util::operator<<(stream, static_cast<const Port&>(port));
-  EXPECT_EQ(stream.str(), "  PORT x\n    OUTPUT\n      " + labels + ";\n");
+  EXPECT_EQ(stream.str(), "  PORT x\n    OUTPUT\n      b|c;\n");
 }
 
 TEST(OwfnWriter, LabelsOfSeveralKindsAndPortsOnTransitions) {
@@ -419,7 +409,7 @@ struct FinalConditionCase {
   const char* title;
   unsigned places;                        // places p, q, r, ... in this count
   formula::Formula* (*condition)(const std::vector<Place*>& places); // null keeps TRUE
-  std::vector<std::string> accepted;      // the text after "FINALCONDITION\n  " (any of them)
+  const char* expected;                   // the text after "FINALCONDITION\n  "
 };
 
 class FinalConditionForms : public ::testing::TestWithParam<FinalConditionCase> {};
@@ -443,111 +433,100 @@ TEST_P(FinalConditionForms, Text) {
   ASSERT_NE(start, std::string::npos);
   const std::size_t end = text.find("\n\n{ END OF FILE", start);
   ASSERT_NE(end, std::string::npos);
-  const std::string written = text.substr(start + head.size(), end - start - head.size());
-  bool found = false;
-  for (const std::string& accepted : c.accepted) {
-    found = found || written == accepted;
-  }
-  EXPECT_TRUE(found) << written;
+  EXPECT_EQ(text.substr(start + head.size(), end - start - head.size()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     OwfnWriter, FinalConditionForms,
     ::testing::Values(
-        FinalConditionCase{"EmptyNetTrue", 0, nullptr, {"ALL_PLACES_EMPTY;\n\n\n"}},
+        FinalConditionCase{"EmptyNetTrue", 0, nullptr, "ALL_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"EmptyNetFalse", 0,
                            [](const std::vector<Place*>&) -> formula::Formula* {
                              return new formula::FormulaFalse();
                            },
-                           {"FALSE;\n\n\n"}},
-        FinalConditionCase{"TrueMentionsNoPlace", 2, nullptr, {"TRUE;\n\n\n"}},
+                           "FALSE;\n\n\n"},
+        FinalConditionCase{"TrueMentionsNoPlace", 2, nullptr, "TRUE;\n\n\n"},
         FinalConditionCase{"FalseMentionsNoPlace", 2,
                            [](const std::vector<Place*>&) -> formula::Formula* {
                              return new formula::FormulaFalse();
                            },
-                           {"FALSE;\n\n\n"}},
+                           "FALSE;\n\n\n"},
         FinalConditionCase{"SomePlacesUnmentioned", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return (*p[0] == 1u).clone(nullptr);
                            },
-                           {"p = 1;\n\n\n"}},
+                           "p = 1;\n\n\n"},
         FinalConditionCase{"UnmentionedPlaceKeepsEmptyPropositions", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return (*p[0] == 0u).clone(nullptr);
                            },
-                           {"p = 0;\n\n\n"}},
+                           "p = 0;\n\n\n"},
         FinalConditionCase{"AllPlacesEmpty", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && (*p[1] <= 0u)).clone(nullptr);
                            },
-                           {"ALL_PLACES_EMPTY;\n\n\n"}},
+                           "ALL_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"LessThanOneIsEmpty", 1,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return (*p[0] < 1u).clone(nullptr);
                            },
-                           {"ALL_PLACES_EMPTY;\n\n\n"}},
+                           "ALL_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"EmptyPlacesDisappear", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && (*p[1] == 1u)).clone(nullptr);
                            },
-                           {"((q = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "((q = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"OperatorsLeftEmptyDisappear", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && (*p[1] == 1u) && !(*p[0] > 5u)).clone(nullptr);
                            },
-                           {"((q = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "((q = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"NothingForcedEmpty", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 1u) && (*p[1] >= 2u)).clone(nullptr);
                            },
-                           {"((p = 1 AND q >= 2)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n",
-                            "((q >= 2 AND p = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "((p = 1 AND q >= 2)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"DisjunctionOfMarkings", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return (((*p[0] == 0u) && (*p[1] == 2u)) || ((*p[0] == 0u) && (*p[1] == 3u)))
                                  .clone(nullptr);
                            },
-                           {"(((q = 2) OR (q = 3))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n",
-                            "(((q = 3) OR (q = 2))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "(((q = 2) OR (q = 3))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"NegationIsNotLookedInto", 1,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return (!(*p[0] > 0u)).clone(nullptr);
                            },
-                           {"(NOT (p > 0)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "(NOT (p > 0)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"EmptyPlaceInADisjunctionIsWrittenAsItsValue", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && ((*p[1] == 1u) || (*p[0] <= 3u))).clone(nullptr);
                            },
-                           {"((TRUE AND (q = 1 OR TRUE))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n",
-                            "((TRUE AND (TRUE OR q = 1))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n",
-                            "(((q = 1 OR TRUE) AND TRUE)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n",
-                            "(((TRUE OR q = 1) AND TRUE)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "(((TRUE OR q = 1) AND TRUE)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"FalseEmptyPlaceIsDroppedFromADisjunction", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && ((*p[1] == 1u) || (*p[0] > 0u))).clone(nullptr);
                            },
-                           {"(((q = 1))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "(((q = 1))) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"UnsatisfiableEmptyPlaceIsWrittenAsFalse", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[1] < 0u) && (*p[0] == 1u)).clone(nullptr);
                            },
-                           {"((FALSE AND p = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n",
-                            "((p = 1 AND FALSE)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}},
+                           "((FALSE AND p = 1)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"},
         FinalConditionCase{"FalseBesideEveryPlaceEmpty", 1,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return formula::Conjunction(formula::FormulaFalse(), *p[0] == 0u).clone(nullptr);
                            },
-                           {"FALSE;\n\n\n"}},
+                           "FALSE;\n\n\n"},
         FinalConditionCase{"EveryPlaceForcedEmptyButNotSatisfiedThere", 2,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && (*p[1] < 0u)).clone(nullptr);
                            },
-                           {"FALSE;\n\n\n"}},
+                           "FALSE;\n\n\n"},
         FinalConditionCase{"ThreePlacesTwoEmpty", 3,
                            [](const std::vector<Place*>& p) -> formula::Formula* {
                              return ((*p[0] == 0u) && (*p[1] != 4u) && (*p[2] < 1u)).clone(nullptr);
                            },
-                           {"((q # 4)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}}),
+                           "((q # 4)) AND ALL_OTHER_PLACES_EMPTY;\n\n\n"}),
     [](const ::testing::TestParamInfo<FinalConditionCase>& info) { return info.param.title; });
 
 TEST(OwfnWriter, SinglePassMatchesRemovingPlacesOneByOne) {
@@ -642,4 +621,36 @@ TEST(OwfnWriter, NumbersAreDecimalWhateverTheStreamFlags) {
   EXPECT_NE(text.find("  p: 26;"), std::string::npos) << text;
   EXPECT_NE(text.find("  COST -31;"), std::string::npos) << text;
   EXPECT_NE(text.find("    p:10;"), std::string::npos) << text;
+}
+
+// A formula nested a thousand levels deep, conjunctions and disjunctions in turn, each of a
+// proposition and the level below: the level below starts with "(" and so goes first. The owfn
+// and zorva forms write formulas alike.
+TEST(OwfnWriter, DeeplyNestedFormulaInTextOrder) {
+  PetriNet net;
+  const Place& p = net.createPlace("p");
+  const Place& q = net.createPlace("q");
+  const int depth = 1000;
+  std::unique_ptr<formula::Formula> formula = std::make_unique<formula::FormulaEqual>(q, 0, nullptr);
+  std::string expected = "q = 0";
+  for (int level = 1; level < depth; ++level) {
+    const formula::FormulaEqual proposition(p, static_cast<unsigned>(level), nullptr);
+    const std::set<const formula::Formula*> children = {formula.get(), &proposition};
+    const bool conjunction = level % 2 == 1;
+    if (conjunction) {
+      formula = std::make_unique<formula::Conjunction>(children, nullptr);
+    } else {
+      formula = std::make_unique<formula::Disjunction>(children, nullptr);
+    }
+    // The first level puts "p = 1" before "q = 0"; above it the level below goes first.
+    expected = level == 1 ? "(p = 1 AND q = 0)"
+                          : expected + (conjunction ? " AND p = " : " OR p = ") + std::to_string(level) + ")";
+  }
+  expected = std::string(depth - 2, '(') + expected;
+  for (auto format : {io::owfn, io::zorva}) {
+    std::ostringstream stream;
+    stream << format;
+    io::util::operator<<(stream, *formula);
+    EXPECT_EQ(stream.str(), expected);
+  }
 }

@@ -1,12 +1,9 @@
-// Round trips through the pnml writer and reader: write, read, write gives the same document and
-// the same net, for the fixtures and for random nets that the form can hold. The writer lists
-// labels, the entries of a final marking and the arcs of one place in the order of their
-// addresses, which differs between two nets; the documents are therefore compared line by line
-// as sorted lists, with the arc numbers left out, and the nets through their dumps.
+// Round trips through the pnml writer and reader: write, read, write gives the same document byte
+// for byte and the same net, for the fixtures and for random nets that the form can hold. Each
+// document is the first one written of its net, so both number their arcs from 1.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <sstream>
 #include <string>
@@ -50,31 +47,7 @@ std::string write(const PetriNet& net) {
   return out.str();
 }
 
-/// The line without the number after "arcId".
-std::string withoutArcNumber(std::string line) {
-  const std::size_t at = line.find("arcId");
-  if (at != std::string::npos) {
-    const std::size_t digits = at + 5;
-    line.erase(digits, line.find_first_not_of("0123456789", digits) - digits);
-  }
-  return line;
-}
-
-std::string sortedLines(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(withoutArcNumber(line));
-  }
-  std::sort(lines.begin(), lines.end());
-  std::string result;
-  for (const std::string& line : lines) {
-    result += line + "\n";
-  }
-  return result;
-}
-
-/// Writes the net, reads the document back and writes that net again: both documents are alike
+/// Writes the net, reads the document back and writes that net again: both documents are equal
 /// and well-formed, and the net read back from the second equals the one from the first. Returns
 /// the net read back first.
 PetriNet expectRoundTrip(const PetriNet& net) {
@@ -83,7 +56,7 @@ PetriNet expectRoundTrip(const PetriNet& net) {
   const std::string second = write(again);
   EXPECT_TRUE(wellFormedXml(first));
   EXPECT_TRUE(wellFormedXml(second));
-  EXPECT_EQ(sortedLines(second), sortedLines(first));
+  EXPECT_EQ(second, first);
   EXPECT_EQ(netDump(read(second)), netDump(again));
   return again;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -117,10 +118,8 @@ TEST(PnmlWriter, WritesTheDocumentExactly) {
   addFinalMarking(net, {{"p2", 1}});
 
   const std::string text = pnmlText(net);
-  // The entries of one marking come in the set order of the conjunction's children.
-  const std::set<std::string> expected = {std::string(exampleHead) + exampleP1 + exampleP2 + exampleTail,
-                                          std::string(exampleHead) + exampleP2 + exampleP1 + exampleTail};
-  EXPECT_EQ(expected.count(text), 1u) << text;
+  // The entries of one marking go by their text, here by place name.
+  EXPECT_EQ(text, std::string(exampleHead) + exampleP1 + exampleP2 + exampleTail);
   EXPECT_TRUE(wellFormedXml(text));
 }
 
@@ -207,15 +206,26 @@ TEST(PnmlWriter, ArcNumbersGoOnForTheSameNetAndRestartForAnother) {
   const std::string third = stream.str().substr(second.size());
 
   EXPECT_NE(first.find("arcId2\""), std::string::npos);
-  // The arcs are written in pointer order, which need not be the order of their creation.
-  for (const char* ends : {"source=\"p\" target=\"t\" />", "source=\"t\" target=\"p\" />"}) {
-    const bool asThird = second.find(std::string("<arc id=\"arcId3\" ") + ends) != std::string::npos;
-    const bool asFourth = second.find(std::string("<arc id=\"arcId4\" ") + ends) != std::string::npos;
-    EXPECT_TRUE(asThird != asFourth) << second;
-  }
+  // The two arcs of p go by their transition, then the arc from p first.
+  EXPECT_NE(second.find("<arc id=\"arcId3\" source=\"p\" target=\"t\" />\n"
+                        "      <arc id=\"arcId4\" source=\"t\" target=\"p\" />\n"),
+            std::string::npos)
+      << second;
   EXPECT_NE(third.find("<arc id=\"arcId1\" source=\"q\" target=\"u\" />"), std::string::npos) << third;
   EXPECT_TRUE(wellFormedXml(second));
   EXPECT_TRUE(wellFormedXml(third));
+}
+
+TEST(PnmlWriter, ANetAtTheAddressOfADeadNetNumbersItsArcsAfresh) {
+  alignas(PetriNet) unsigned char storage[sizeof(PetriNet)];
+  PetriNet* first = new (storage) PetriNet;
+  first->createArc(first->createPlace("p"), first->createTransition("t"));
+  pnmlText(*first);
+  first->~PetriNet();
+  PetriNet* second = new (storage) PetriNet;
+  second->createArc(second->createPlace("q"), second->createTransition("u"));
+  EXPECT_NE(pnmlText(*second).find("<arc id=\"arcId1\" source=\"q\" target=\"u\" />"), std::string::npos);
+  second->~PetriNet();
 }
 
 TEST(PnmlWriter, TwoFinalMarkings) {
@@ -231,9 +241,7 @@ TEST(PnmlWriter, TwoFinalMarkings) {
   const std::string two = "        <place idref=\"p\">\n          <text>2</text>\n       </place>\n";
   const std::string separator = "      </marking>\n      <marking>\n";
   const std::string markings = between(text, "      <marking>\n", "      </marking>\n    </finalmarkings>");
-  EXPECT_TRUE(markings == "      <marking>\n" + one + separator + two + "      </marking>\n    </finalmarkings>" ||
-              markings == "      <marking>\n" + two + separator + one + "      </marking>\n    </finalmarkings>")
-      << markings;
+  EXPECT_EQ(markings, "      <marking>\n" + one + separator + two + "      </marking>\n    </finalmarkings>");
   // The disjunction leaves its separator as the stream's delimiter.
   EXPECT_EQ(io::util::StreamMetaData<io::util::Delim>::data(stream).delim, separator);
   EXPECT_EQ(io::util::StreamMetaData<io::util::Format>::data(stream), io::util::PNML);

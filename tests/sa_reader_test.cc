@@ -47,22 +47,27 @@ const char* typeName(Edge::Type type) {
   return "?";
 }
 
-/// The states in the automaton's order (as the sa writer lists them), each as
-/// "number[i][f]{label:type>destination,...}" with its edges sorted, then the label sets.
-std::string describe(const Automaton& automaton) {
-  std::istringstream lines(sa(automaton));
+/// The numbers of the states in the automaton's order, which the dot writer keeps (the sa writer
+/// lists them by number).
+std::vector<unsigned> statesInOrder(const Automaton& automaton) {
+  std::ostringstream dot;
+  dot << io::dot << automaton;
+  std::istringstream lines(dot.str());
+  std::vector<unsigned> numbers;
   std::string line;
+  while (std::getline(lines, line) && line != "q0 [style=invis];") {
+  }
+  while (std::getline(lines, line) && line != "}") {
+    numbers.push_back(static_cast<unsigned>(std::stoul(line)));
+  }
+  return numbers;
+}
+
+/// The states in the automaton's order, each as "number[i][f]{label:type>destination,...}" with
+/// its edges sorted, then the label sets.
+std::string describe(const Automaton& automaton) {
   std::string result;
-  bool inNodes = false;
-  while (std::getline(lines, line)) {
-    if (line == "NODES") {
-      inNodes = true;
-      continue;
-    }
-    if (!inNodes || line.size() < 3 || line[2] == ' ' || line[0] != ' ') {
-      continue;
-    }
-    const unsigned number = static_cast<unsigned>(std::stoul(line.substr(2)));
+  for (const unsigned number : statesInOrder(automaton)) {
     const State* state = automaton.findState(number);
     result += std::to_string(number);
     result += state->isInitial() ? "i" : "";
@@ -303,25 +308,16 @@ TEST(SaReader, WriteReadWriteRoundTrips) {
     net.createArc(internal, p, 2);
     automata.emplace_back(net);
   }
-  auto sortedLines = [](const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-      lines.push_back(line);
-    }
-    std::sort(lines.begin(), lines.end());
-    return lines;
-  };
-  // Reading creates the targets of a node before the node, so each reading may hold the states
-  // in another order than the text lists them, and edge lists follow the edges' set order: the
-  // texts agree line for line, and the automata agree state for state.
+  // Reading creates the targets of a node before the node, so a read automaton may hold its
+  // states in another order than the text lists them; the writer lists them by number and the
+  // edges of each by label and destination, so the texts agree byte for byte.
   for (const Automaton& automaton : automata) {
     const std::string first = sa(automaton);
     const Automaton again = read(first);
     const std::string second = sa(again);
     const Automaton third = read(second);
-    EXPECT_EQ(sortedLines(second), sortedLines(first));
-    EXPECT_EQ(sortedLines(sa(third)), sortedLines(second));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(sa(third), second);
     EXPECT_EQ(canonical(again), canonical(automaton));
     EXPECT_EQ(canonical(third), canonical(automaton));
   }

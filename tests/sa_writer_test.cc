@@ -20,15 +20,6 @@ std::string sa(const Automaton& automaton) {
   return stream.str();
 }
 
-/// The edge lines of a state in the order the writer takes them (the set order of its edges).
-std::string edgeLines(const State& state) {
-  std::string lines;
-  for (const Edge* edge : state.getPostsetEdges()) {
-    lines += "    " + edge->getLabel() + " -> " + std::to_string(edge->getDestination().getName()) + "\n";
-  }
-  return lines;
-}
-
 } // namespace
 
 TEST(SaWriter, LayoutOfTheExample) {
@@ -38,15 +29,42 @@ TEST(SaWriter, LayoutOfTheExample) {
   State& two = automaton.createState(2);
   zero.setInitial();
   one.setFinal();
-  automaton.createEdge(zero, one, "a", Edge::INPUT);
   automaton.createEdge(zero, two, "c", Edge::OUTPUT);
+  automaton.createEdge(zero, one, "a", Edge::INPUT);
   automaton.createEdge(two, zero, "b", Edge::INPUT);
 
-  const std::string expected = "INTERFACE\n  INPUT\n    a, b;\n  OUTPUT\n    c;\n  SYNCHRONOUS\n    ;\n\nNODES\n"
-                               "  0: INITIAL\n" +
-                               edgeLines(zero) + "  1: FINAL\n\n  2\n    b -> 0\n";
-  EXPECT_EQ(sa(automaton), expected);
-  EXPECT_EQ(edgeLines(zero).size(), std::string("    a -> 1\n    c -> 2\n").size());
+  EXPECT_EQ(sa(automaton), R"(INTERFACE
+  INPUT
+    a, b;
+  OUTPUT
+    c;
+  SYNCHRONOUS
+    ;
+
+NODES
+  0: INITIAL
+    a -> 1
+    c -> 2
+  1: FINAL
+
+  2
+    b -> 0
+)");
+}
+
+// The edges of a state go by label, edges of one label by the number of their destination.
+TEST(SaWriter, EdgesGoByLabelThenDestination) {
+  Automaton automaton;
+  State& zero = automaton.createState(0);
+  for (unsigned number : {10u, 2u, 1u}) {
+    automaton.createEdge(zero, automaton.createState(number), "b", Edge::INPUT);
+  }
+  automaton.createEdge(zero, zero, "B", Edge::OUTPUT);
+  automaton.createEdge(zero, zero, "a", Edge::INPUT);
+  std::ostringstream stream;
+  stream << io::sa << io::util::delim("\n");
+  io::util::operator<<(stream, zero);
+  EXPECT_EQ(stream.str(), "  0\n    B -> 0\n    a -> 0\n    b -> 1\n    b -> 2\n    b -> 10");
 }
 
 TEST(SaWriter, EmptyAutomaton) {
@@ -69,14 +87,16 @@ TEST(SaWriter, AnnotationsLabelsAndSilentEdges) {
                            "  3: INITIAL, FINAL\n     -> 12\n  12\n    TAU -> 12\n");
 }
 
-TEST(SaWriter, StatesInTheAutomatonsOrder) {
+// The states go by number, whatever the order in which they were made or moved: a deleted state's
+// place goes to the last state.
+TEST(SaWriter, StatesByNumber) {
   struct Case {
     const char* name;
     unsigned deleted;
     const char* nodes;
   };
   const Case cases[] = {
-      {"first", 0, "  2\n\n  1\n\n"},
+      {"first", 0, "  1\n\n  2\n\n"},
       {"middle", 1, "  0\n\n  2\n\n"},
       {"last", 2, "  0\n\n  1\n\n"},
   };
@@ -91,6 +111,11 @@ TEST(SaWriter, StatesInTheAutomatonsOrder) {
     automaton.deleteState(*states[c.deleted]);
     EXPECT_EQ(sa(automaton), header + c.nodes);
   }
+  Automaton created;
+  for (unsigned number : {7u, 3u, 5u}) {
+    created.createState(number);
+  }
+  EXPECT_EQ(sa(created), header + "  3\n\n  5\n\n  7\n\n");
 }
 
 TEST(SaWriter, LeavesTheDelimiterAtLineFeed) {

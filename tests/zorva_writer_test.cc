@@ -210,23 +210,6 @@ TEST(ZorvaWriter, FormulaKinds) {
   }
 }
 
-/// The text of a formula as the writer writes it, with the children in the order of their set.
-std::string expectedText(const formula::Formula& formula) {
-  const auto* op = dynamic_cast<const formula::Operator*>(&formula);
-  if (op == nullptr) {
-    std::ostringstream stream;
-    stream << io::zorva;
-    io::util::operator<<(stream, formula);
-    return stream.str();
-  }
-  const char* joiner = formula.getType() == formula::Formula::CONJUNCTION ? " AND " : " OR ";
-  std::string text = "(";
-  for (const formula::Formula* child : op->getChildren()) {
-    text += (text.size() > 1 ? joiner : "") + expectedText(*child);
-  }
-  return text + ")";
-}
-
 TEST(ZorvaWriter, NestedOperatorsKeepTheirOwnSeparators) {
   PetriNet net;
   buildExampleNet(net);
@@ -235,7 +218,8 @@ TEST(ZorvaWriter, NestedOperatorsKeepTheirOwnSeparators) {
   net.getFinalCondition() = (p == 1u && (q == 2u || q == 3u)) && q > 0u;
   const formula::Formula& formula = net.getFinalCondition().getFormula();
   ASSERT_EQ(static_cast<const formula::Operator&>(formula).getChildren().size(), 3u);
-  EXPECT_EQ(formulaSection(net), expectedText(formula) + "\n\n{ END OF FILE }\n");
+  // The children go by their text: "(" before letters, "p" before "q".
+  EXPECT_EQ(formulaSection(net), "((q = 2 OR q = 3) AND p = 1 AND q > 0)\n\n{ END OF FILE }\n");
 }
 
 TEST(ZorvaWriter, OperatorsWithoutChildrenCannotBePrinted) {
