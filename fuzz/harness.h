@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ios>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
 
@@ -52,23 +50,6 @@ template <typename Object> std::string written(const Object& object, Format form
   std::abort();
 }
 
-/// The words of a text in sorted order: runs of characters between blanks and the separators
-/// ",", ";", "(" and ")". Two texts of the same words differ at most in the order of their
-/// lists.
-inline std::multiset<std::string> sortedWords(const std::string& text) {
-  std::multiset<std::string> words;
-  std::string word;
-  for (const char c : text + " ") {
-    if (std::strchr(" \t\r\n,;()", c) == nullptr) {
-      word += c;
-    } else if (!word.empty()) {
-      words.insert(word);
-      word.clear();
-    }
-  }
-  return words;
-}
-
 /// The object that the text, written in the format, reads back as; ends the run when the reader
 /// refuses it.
 template <typename Object> Object readBack(const std::string& text, Format format) {
@@ -86,40 +67,39 @@ template <typename Object> Object readBack(const std::string& text, Format forma
 }
 
 /// Checks that the object, which a reader accepted, goes through its writer and back: the text
-/// written in the format reads back without an error and writes the same text again.
+/// written in the format reads back without an error and writes the same bytes again.
 ///
-/// Two differences are let pass for now. Writers list some set members (labels, the children
-/// of a formula, a state's edges) in the order of their addresses, and the sa reader creates a
-/// node's target states before the node's own, so the state order changes with every reading:
-/// a text of the same words passes. The owfn writer may write a final condition in a form that
-/// the reader then simplifies (a conjunct TRUE is dropped): the text written for that simpler
-/// form must then come back, again up to the order of its lists.
-template <typename Object> void checkRoundTrip(const Object& object, Format format) {
+/// The owfn writer writes a final condition with the propositions on places that it forces empty
+/// as the constants they then equal, which the reader folds away; for that form
+/// foldsOnce allows one such round, after which the text must come back byte for byte.
+template <typename Object> void checkRoundTrip(const Object& object, Format format, bool foldsOnce) {
   const std::string first = written(object, format);
   const std::string second = written(readBack<Object>(first, format), format);
-  if (second == first || sortedWords(second) == sortedWords(first)) {
+  if (second == first) {
     return;
   }
-  const std::string third = written(readBack<Object>(second, format), format);
-  if (sortedWords(third) != sortedWords(second)) {
+  if (!foldsOnce) {
     failRoundTrip("the text read back is written differently", first, second);
   }
+  const std::string third = written(readBack<Object>(second, format), format);
+  if (third != second) {
+    failRoundTrip("the text read back is written differently", second, third);
+  }
 }
+
+/// Every object can be held by a form that its reader fills completely.
+template <typename Object> bool holdsEverything(const Object&) { return true; }
 
 /// The body of a harness: reads the fuzzer's bytes in the format and, when the reader accepts
 /// them and holds(object) says that the form can hold what was read, checks the round trip.
-template <typename Object, typename Holds>
-int readAndCheckRoundTrip(const std::uint8_t* data, std::size_t size, Format format, Holds holds) {
+template <typename Object, typename Holds = bool (*)(const Object&)>
+int readAndCheckRoundTrip(const std::uint8_t* data, std::size_t size, Format format,
+                          Holds holds = holdsEverything<Object>, bool foldsOnce = false) {
   Object object;
   if (readsInto(std::string(reinterpret_cast<const char*>(data), size), format, object) && holds(object)) {
-    checkRoundTrip(object, format);
+    checkRoundTrip(object, format, foldsOnce);
   }
   return 0;
-}
-
-/// As above, for a form that holds everything its reader accepts.
-template <typename Object> int readAndCheckRoundTrip(const std::uint8_t* data, std::size_t size, Format format) {
-  return readAndCheckRoundTrip<Object>(data, size, format, [](const Object&) { return true; });
 }
 
 } // namespace fuzz
