@@ -3,17 +3,30 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
+
+#include "component.h"
+#include "port.h"
 
 namespace vondrel {
 namespace util {
 
 /// Orders objects by their names in byte order, so that what is built or written from a set of
-/// pointers depends on the net's content, not on where its objects lie in memory. Objects of one
-/// name keep the order of the set they come from.
+/// pointers depends on the net's content, not on where its objects lie in memory. Labels of one
+/// name follow their type (input, output, synchronous), then their port's name; other objects of
+/// one name keep the order of the set they come from.
 struct ByName {
   template <typename Object> bool operator()(const Object* first, const Object* second) const {
-    return first->getName() < second->getName();
+    if constexpr (std::is_base_of<Label, Object>::value) {
+      return std::forward_as_tuple(first->getName(), first->getType(), first->getPort().getName()) <
+             std::forward_as_tuple(second->getName(), second->getType(), second->getPort().getName());
+    } else if constexpr (std::is_base_of<Node, Object>::value) {
+      return first->currentName() < second->currentName();
+    } else {
+      return first->getName() < second->getName();
+    }
   }
 };
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "content-order.h"
 #include "exception.h"
 #include "formula.h"
 
@@ -803,8 +804,9 @@ void PetriNet::compose(const PetriNet& otherNet, const std::string& prefix, cons
   for (Transition* transition : secondUnmatched) {
     blocked.insert(&copyTransition(*transition, netPrefix));
   }
-  // A place that never gets a token keeps a blocked transition from firing.
-  for (Transition* transition : blocked) {
+  // A place that never gets a token keeps a blocked transition from firing; the places take the
+  // next free names in the order of their transitions' names.
+  for (Transition* transition : util::inNameOrder(blocked)) {
     composed.createArc(composed.createPlace("", 0, 0), *transition, 1);
   }
 
@@ -885,13 +887,22 @@ void PetriNet::produce(const PetriNet& otherNet, const std::string& prefix, cons
       createArcs(copy, *transition, &placeMap);
     }
   }
-  std::set<Transition*> constrained;
+  // The product transitions take the next free names, so they are made in name order of the
+  // constraint net's transitions and, for each, of the transitions they name.
+  std::vector<const std::pair<Transition* const, std::set<Transition*>>*> byConstraint;
   for (const auto& entry : constraints) {
-    for (Transition* transition : entry.second) {
+    byConstraint.push_back(&entry);
+  }
+  std::stable_sort(byConstraint.begin(), byConstraint.end(), [](const auto* first, const auto* second) {
+    return util::ByName()(first->first, second->first);
+  });
+  std::set<Transition*> constrained;
+  for (const auto* entry : byConstraint) {
+    for (Transition* transition : util::inNameOrder(entry->second)) {
       constrained.insert(transition);
       Transition& product = createTransition("");
       createArcs(product, *transition, nullptr);
-      createArcs(product, *entry.first, &placeMap);
+      createArcs(product, *entry->first, &placeMap);
     }
   }
   for (Transition* transition : constrained) {
@@ -953,12 +964,14 @@ void PetriNet::normalize_classical() {
     return false;
   };
 
-  for (Label* label : interface_.getInputLabels("")) {
+  // Treating a label can make its carriers normal, which decides whether a later label needs
+  // treatment, and the new nodes take the next free names: the labels go in name order.
+  for (Label* label : util::inNameOrder(interface_.getInputLabels(""))) {
     if (needsTreatment(*label)) {
       treat(*label, true);
     }
   }
-  for (Label* label : interface_.getOutputLabels("")) {
+  for (Label* label : util::inNameOrder(interface_.getOutputLabels(""))) {
     if (needsTreatment(*label)) {
       treat(*label, false);
     }
@@ -984,8 +997,9 @@ std::map<Transition*, std::string> PetriNet::normalize() {
   for (Transition* transition : transitions_) {
     names.emplace_hint(names.end(), transition, "TAU");
   }
+  // Of several synchronous labels on one transition, the last in name order names it.
   auto nameCarriers = [&names](const std::set<Label*>& labels) {
-    for (const Label* label : labels) {
+    for (const Label* label : util::inNameOrder(labels)) {
       for (Transition* transition : label->getTransitions()) {
         names[transition] = label->getName();
       }

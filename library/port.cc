@@ -1,6 +1,7 @@
 #include "port.h"
 
 #include "component.h"
+#include "content-order.h"
 #include "petrinet.h"
 
 namespace vondrel {
@@ -112,12 +113,14 @@ void Port::removeLabel(const std::string& name) {
 }
 
 Label* Port::findLabel(const std::string& name) const {
+  // Of several labels of the name, the first in content order (by type) is found.
+  Label* found = nullptr;
   for (Label* label : allLabels_) {
-    if (label->getName() == name) {
-      return label;
+    if (label->getName() == name && (found == nullptr || util::ByName()(label, found))) {
+      found = label;
     }
   }
-  return nullptr;
+  return found;
 }
 
 void Port::mirror() {
@@ -142,10 +145,10 @@ namespace vondrel {
 
 namespace {
 
-// The first label of every name, in pointer order: a lookup by name is decided by that label alone.
+// The first label of every name, in content order: a lookup by name is decided by that label alone.
 std::map<std::string, Label*> firstLabelOfEachName(const std::set<Label*>& labels) {
   std::map<std::string, Label*> index;
-  for (Label* label : labels) {
+  for (Label* label : util::inNameOrder(labels)) {
     index.emplace(label->getName(), label);
   }
   return index;
@@ -168,7 +171,7 @@ Port::Port(PetriNet& net, const Port& first, const Port& second, std::map<Label*
     label2label[label] = &addLabel(*new Label(*net_, *this, label->getName(), type));
   };
   auto joinToChannels = [&](const std::set<Label*>& labels, Label::Type type, Label::Type opposite) {
-    for (Label* label : labels) {
+    for (Label* label : util::inNameOrder(labels)) {
       if (Label* partner = partnerOf(inSecond, *label, opposite)) {
         Place* place = &net_->createPlace(label->getName(), 0, 0);
         label2place[label] = place;
