@@ -30,6 +30,16 @@ struct ByName {
   }
 };
 
+/// A strict order for the keys of ordered containers: name order, objects of one name by address.
+struct ByNameThenAddress {
+  template <typename Object> bool operator()(const Object* first, const Object* second) const {
+    if (ByName()(first, second)) {
+      return true;
+    }
+    return !ByName()(second, first) && first < second;
+  }
+};
+
 /// The members of a pointer set in name order.
 template <typename Object, typename Compare>
 std::vector<Object*> inNameOrder(const std::set<Object*, Compare>& objects) {
