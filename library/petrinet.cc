@@ -626,8 +626,9 @@ PetriNet& PetriNet::prefixNodeNames(const std::string& prefix) {
 }
 
 void PetriNet::canonicalNames() {
+  // The numbers follow the former names, taken before the first rename.
   int counter = 1;
-  for (Node* node : nodes_) {
+  for (Node* node : util::inNameOrder(nodes_)) {
     node->setName("p" + std::to_string(counter++));
   }
 }

@@ -288,7 +288,7 @@ public:
   PetriNet& prefixNames(const std::string& prefix);
   PetriNet& prefixLabelNames(const std::string& prefix);
   PetriNet& prefixNodeNames(const std::string& prefix);
-  /// Names every node "p" followed by a running number, in node-set order.
+  /// Names every node "p" followed by a running number, in name order of the former names.
   void canonicalNames();
   /// Swaps input and output labels.
   void mirror();
