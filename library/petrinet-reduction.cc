@@ -32,8 +32,8 @@ template <typename T> T& firstOf(const std::set<Node*>& nodes) {
   return static_cast<T&>(**std::min_element(nodes.begin(), nodes.end(), util::ByName()));
 }
 
-/// Which node goes and which one takes over its name history, applied in name order of the node
-/// that goes, so that a node that takes over several histories gets them in that order.
+/// The pairs of nodes that a rule merges, applied in name order of their first node, so that a
+/// node that takes over several name histories gets them in that order.
 template <typename N> using MergeMap = std::map<N*, N*, util::ByNameThenAddress>;
 
 unsigned firstPresetWeight(const Node& node) { return (*node.getPresetArcs().begin())->getWeight(); }

@@ -890,20 +890,15 @@ void PetriNet::produce(const PetriNet& otherNet, const std::string& prefix, cons
   }
   // The product transitions take the next free names, so they are made in name order of the
   // constraint net's transitions and, for each, of the transitions they name.
-  std::vector<const std::pair<Transition* const, std::set<Transition*>>*> byConstraint;
-  for (const auto& entry : constraints) {
-    byConstraint.push_back(&entry);
-  }
-  std::stable_sort(byConstraint.begin(), byConstraint.end(), [](const auto* first, const auto* second) {
-    return util::ByName()(first->first, second->first);
-  });
+  const std::map<Transition*, std::set<Transition*>, util::ByNameThenAddress> byName(constraints.begin(),
+                                                                                    constraints.end());
   std::set<Transition*> constrained;
-  for (const auto* entry : byConstraint) {
-    for (Transition* transition : util::inNameOrder(entry->second)) {
+  for (const auto& entry : byName) {
+    for (Transition* transition : util::inNameOrder(entry.second)) {
       constrained.insert(transition);
       Transition& product = createTransition("");
       createArcs(product, *transition, nullptr);
-      createArcs(product, *entry->first, &placeMap);
+      createArcs(product, *entry.first, &placeMap);
     }
   }
   for (Transition* transition : constrained) {
