@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <string>
 #include <tuple>
@@ -36,15 +37,15 @@ struct ByNameThenAddress {
     if (ByName()(first, second)) {
       return true;
     }
-    return !ByName()(second, first) && first < second;
+    return !ByName()(second, first) && std::less<const Object*>()(first, second);
   }
 };
 
-/// The members of a pointer set in name order.
-template <typename Object, typename Compare>
-std::vector<Object*> inNameOrder(const std::set<Object*, Compare>& objects) {
+/// The members of a pointer set in name order; members of one name keep the set's order. (The
+/// ties go by address, which is the set's order, so no stable sort and its buffer is needed.)
+template <typename Object> std::vector<Object*> inNameOrder(const std::set<Object*>& objects) {
   std::vector<Object*> ordered(objects.begin(), objects.end());
-  std::stable_sort(ordered.begin(), ordered.end(), ByName());
+  std::sort(ordered.begin(), ordered.end(), ByNameThenAddress());
   return ordered;
 }
 
