@@ -416,29 +416,38 @@ constexpr std::size_t maxRememberedBases = 8;
 } // namespace
 
 std::string PetriNet::getUniqueNodeName(const std::string& base) const {
-  // Every number below the remembered one is known to be taken, so the search for the smallest
-  // free number can start there; freeing a name lowers the remembered number again.
+  // Every number below the remembered one is known to be taken, except the freed numbers, so the
+  // smallest free number is the smallest freed one that is still free, else the first free one
+  // from the remembered number on. Freed numbers are kept apart, so that names freed in any order
+  // do not make later searches walk the taken numbers above them again.
   auto hint = uniqueNameHints_.find(base);
   if (hint == uniqueNameHints_.end()) {
     if (uniqueNameHints_.size() >= maxRememberedBases) {
       uniqueNameHints_.clear();
     }
-    hint = uniqueNameHints_.emplace(base, 1).first;
+    hint = uniqueNameHints_.emplace(base, UniqueNameHint()).first;
   }
-  int number = hint->second;
+  std::set<int>& freed = hint->second.freed;
+  while (!freed.empty()) {
+    std::string name = base + std::to_string(*freed.begin());
+    if (nodesByName_.find(name) == nullptr) {
+      return name;
+    }
+    freed.erase(freed.begin());
+  }
+  int& number = hint->second.next;
   std::string name = base + std::to_string(number);
   while (nodesByName_.find(name) != nullptr) {
     name = base + std::to_string(++number);
   }
-  hint->second = number;
   return name;
 }
 
 void PetriNet::forgetName(const std::string& name) {
   for (auto& hint : uniqueNameHints_) {
     const int number = numberAfterBase(name, hint.first);
-    if (number != 0 && number < hint.second) {
-      hint.second = number;
+    if (number != 0 && number < hint.second.next) {
+      hint.second.freed.insert(number);
     }
   }
 }

@@ -435,9 +435,14 @@ private:
   ReductionCache* reductionCache_;
   unsigned char capacity_;
   AutomatonConverter converter_;
-  /// Per base of getUniqueNodeName: a number below which every base+number is taken. Declared
-  /// before the interface, whose composing constructor already creates places in this net.
-  mutable std::map<std::string, int> uniqueNameHints_;
+  /// Per base of getUniqueNodeName: a number below which every base+number is taken but those in
+  /// the set of freed numbers (some of which may be taken again). Declared before the interface,
+  /// whose composing constructor already creates places in this net.
+  struct UniqueNameHint {
+    int next = 1;
+    std::set<int> freed;
+  };
+  mutable std::map<std::string, UniqueNameHint> uniqueNameHints_;
   Interface interface_;
   Condition finalCondition_;
   /// Tells this net object apart from every other net of the process, also from a later net at
