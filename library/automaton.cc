@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "content-order.h"
 #include "formula.h"
 #include "marking-rows.h"
 #include "marking.h"
@@ -446,7 +447,7 @@ private:
   static constexpr std::uint32_t none = UINT32_MAX;
   static constexpr std::uint64_t emptySlot = UINT64_MAX;
 
-  /// One transition of the net, in the set order of the net's transitions.
+  /// One transition of the net, in the name order of the net's transitions.
   struct Step {
     Transition* transition;
     const std::string* label;
@@ -545,7 +546,9 @@ Automaton::Search::Search(Automaton& automaton)
 
   std::vector<std::vector<std::pair<std::uint32_t, std::uint32_t>>> triggers(places_);
   std::vector<std::uint32_t> change(places_, 0);
-  for (Transition* transition : net.getTransitions()) {
+  // The steps follow the transitions' names, which fixes the state numbers and the order of the
+  // edges by the net's content; the order is taken once here, not per state.
+  for (Transition* transition : util::inNameOrder(net.getTransitions())) {
     Step step;
     step.transition = transition;
     step.label = &(*automaton.transitionLabels_)[transition];
@@ -846,16 +849,11 @@ PetriNet Automaton::toStateMachine() const {
   }
 
   // The interface labels by name. Where one name stands in several label sets, the label is the
-  // one Interface::findLabel would find, the first in pointer order; keeping them here spares
-  // that search, which walks every label, once per name.
+  // one Interface::findLabel would find, the first by type, which is the first one filed here;
+  // keeping them here spares that search, which walks every label, once per name.
   Interface& interface = net.getInterface();
   std::unordered_map<std::string, Label*> labels;
-  const auto file = [&labels](Label& label) {
-    const auto entry = labels.emplace(label.getName(), &label);
-    if (!entry.second && std::less<Label*>()(&label, entry.first->second)) {
-      entry.first->second = &label;
-    }
-  };
+  const auto file = [&labels](Label& label) { labels.emplace(label.getName(), &label); };
   for (const std::string& name : inputLabels_) {
     file(interface.addInputLabel(name, ""));
   }

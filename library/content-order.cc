@@ -11,16 +11,6 @@
 namespace vondrel {
 namespace util {
 
-bool LabelOrder::operator()(const Label* first, const Label* second) const {
-  if (first->getName() != second->getName()) {
-    return first->getName() < second->getName();
-  }
-  if (first->getType() != second->getType()) {
-    return first->getType() < second->getType();
-  }
-  return first->getPort().getName() < second->getPort().getName();
-}
-
 namespace {
 
 /// The end of the arc that is not its place: its transition.

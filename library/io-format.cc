@@ -52,7 +52,7 @@ std::ostream& writeProposition(std::ostream& stream, const formula::Proposition&
 std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& transition) {
   const std::map<Label*, unsigned>& labels = transition.getLabels();
   std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
-  const content::LabelOrder labelOrder;
+  const content::ByName labelOrder;
   std::sort(ordered.begin(), ordered.end(),
             [&labelOrder](const std::pair<const Label*, unsigned>& first,
                           const std::pair<const Label*, unsigned>& second) {
@@ -954,20 +954,12 @@ const std::string& elementName(const Label* label) {
   return label->getName();
 }
 
-/// Nodes by name, labels in label order: the order in which the elements get their ids.
-struct IdOrder {
-  bool operator()(const Node* first, const Node* second) const {
-    return first->currentName() < second->currentName();
-  }
-  bool operator()(const Label* first, const Label* second) const { return content::LabelOrder()(first, second); }
-};
-
 /// Records the letter and a count from 1 under each element's name, in id order; of elements
 /// sharing a name the later one keeps its id.
 template <typename Element>
 void numberElements(IdCache& cache, const std::set<Element*>& elements, char letter) {
   unsigned count = 0;
-  for (const Element* element : content::inOrder<IdOrder>(elements)) {
+  for (const Element* element : content::inOrder<content::ByName>(elements)) {
     std::string& id = cache.ids[elementName(element)];
     id = letter;
     id += std::to_string(++count);

@@ -324,11 +324,11 @@ bool compareContainerElements(const formula::Formula*, const formula::Formula*) 
 }
 
 bool compareContainerElements(Label* a, Label* b) {
-  return vondrel::util::LabelOrder()(a, b);
+  return vondrel::util::ByName()(a, b);
 }
 
 bool compareContainerElements(const Label* a, const Label* b) {
-  return vondrel::util::LabelOrder()(a, b);
+  return vondrel::util::ByName()(a, b);
 }
 
 bool compareContainerElements(Edge* a, Edge* b) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,7 @@
 
 #include "Output.h"
 #include "automaton.h"
+#include "content-order.h"
 #include "exception.h"
 #include "formula.h"
 #include "interface.h"
@@ -126,9 +128,9 @@ public:
   AutomatonLabels(Interface& interface, const std::set<std::string>& inputs, const std::set<std::string>& outputs,
                   const std::set<std::string>& synchronous)
       : interface_(interface), inputs_(inputs), outputs_(outputs), synchronous_(synchronous) {
-    // Ports in name order, labels in pointer order, the first of a name kept: findLabel's order.
+    // Ports in name order, labels in content order, the first of a name kept: findLabel's order.
     for (const auto& port : interface.getPorts()) {
-      for (Label* label : port.second->getAllLabels()) {
+      for (Label* label : util::inNameOrder(port.second->getAllLabels())) {
         byName_.emplace(label->getName(), label);
       }
     }
@@ -330,10 +332,13 @@ void Automaton::printToTransitionGraph(std::vector<std::string>& labels, util::O
       body << 'p' << state->getName() << " t" << index << " p00\n";
     }
   }
+  // The state graph has one initial marking: of several initial states, the lowest number.
   const std::set<State*> initialStates = getInitialStates();
   body << ".marking {";
   if (!initialStates.empty()) {
-    body << 'p' << (*initialStates.begin())->getName();
+    const auto lowest = std::min_element(initialStates.begin(), initialStates.end(),
+                                         [](const State* a, const State* b) { return a->getName() < b->getName(); });
+    body << 'p' << (*lowest)->getName();
   }
   body << "}\n.end";
 

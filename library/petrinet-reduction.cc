@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "condition.h"
+#include "content-order.h"
 #include "interface.h"
 #include "port.h"
 
@@ -21,7 +22,19 @@ namespace {
 
 // Access to neighbours and arcs
 
-template <typename T> T& firstOf(const std::set<Node*>& nodes) { return static_cast<T&>(**nodes.begin()); }
+// The rules visit their candidates and neighbours in name order and pick the first node of a set
+// by name, so that what they remove, keep and create follows the net's content, not the addresses
+// of its nodes.
+using util::inNameOrder;
+
+/// The first node of a non-empty set by name; for a one-element set its only node.
+template <typename T> T& firstOf(const std::set<Node*>& nodes) {
+  return static_cast<T&>(**std::min_element(nodes.begin(), nodes.end(), util::ByName()));
+}
+
+/// The pairs of nodes that a rule merges, applied in name order of their first node, so that a
+/// node that takes over several name histories gets them in that order.
+template <typename N> using MergeMap = std::map<N*, N*, util::ByNameThenAddress>;
 
 unsigned firstPresetWeight(const Node& node) { return (*node.getPresetArcs().begin())->getWeight(); }
 
@@ -180,7 +193,7 @@ bool parallel(const Node& a, const Node& b) {
 }
 
 /// The classes of at least two nodes with equal signatures, found by hash and then by the exact
-/// comparison. The entries come in pointer order, and the members of each class keep it.
+/// comparison. The entries come in name order, and the members of each class keep it.
 template <typename N, typename Equal>
 std::vector<std::vector<N*>> classesOf(std::vector<std::pair<std::uint64_t, N*>> entries, Equal equal) {
   std::stable_sort(
@@ -637,10 +650,10 @@ unsigned int PetriNet::reduce_identical_places() {
   ReductionCache& cache = *reductionCache_;
   // Two unmarked places with arcs of weight 1 are partners exactly when their presets and
   // postsets are equal (the partner search among the neighbours of one adjacent transition finds
-  // no other). Taking candidates in pointer order pairs the first and second member of each class,
+  // no other). Taking candidates in name order pairs the first and second member of each class,
   // then the third and fourth, and so on.
   std::vector<std::pair<std::uint64_t, Place*>> entries;
-  for (Place* place : places_) {
+  for (Place* place : inNameOrder(places_)) {
     if (place->getTokenCount() == 0 && allWeightsOne(*place) && hasArcs(*place)) {
       entries.emplace_back(mix(nodesHash(place->getPreset(), 1) + nodesHash(place->getPostset(), 2)), place);
     }
@@ -648,7 +661,7 @@ unsigned int PetriNet::reduce_identical_places() {
   const auto classes = classesOf(std::move(entries), [](const Place& a, const Place& b) {
     return a.getPreset() == b.getPreset() && a.getPostset() == b.getPostset();
   });
-  std::map<Place*, Place*> pairs;
+  MergeMap<Place> pairs;
   for (const std::vector<Place*>& members : classes) {
     for (std::size_t i = 0; i + 1 < members.size(); i += 2) {
       pairs[members[i]] = members[i + 1];
@@ -670,10 +683,10 @@ unsigned int PetriNet::reduce_identical_places() {
 unsigned int PetriNet::reduce_identical_transitions() {
   ReductionCache& cache = *reductionCache_;
   // Two transitions with arcs of weight 1 are partners exactly when their presets, postsets and
-  // labels are equal. In pointer order, the first member of a class takes the second as partner,
+  // labels are equal. In name order, the first member of a class takes the second as partner,
   // which then stays, and every later member takes it as well.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
-  for (Transition* transition : transitions_) {
+  for (Transition* transition : inNameOrder(transitions_)) {
     if (allWeightsOne(*transition) && hasArcs(*transition)) {
       entries.emplace_back(
           mix(nodesHash(transition->getPreset(), 1) + nodesHash(transition->getPostset(), 2) + labelsHash(*transition)),
@@ -683,7 +696,7 @@ unsigned int PetriNet::reduce_identical_transitions() {
   const auto classes = classesOf(std::move(entries), [](const Transition& a, const Transition& b) {
     return a.getPreset() == b.getPreset() && a.getPostset() == b.getPostset() && a.getLabels() == b.getLabels();
   });
-  std::map<Transition*, Transition*> pairs;
+  MergeMap<Transition> pairs;
   for (const std::vector<Transition*>& members : classes) {
     for (std::size_t i = 0; i < members.size(); ++i) {
       if (i != 1) {
@@ -704,7 +717,7 @@ unsigned int PetriNet::reduce_series_places() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Place*> used;
   std::vector<Transition*> accepted;
-  for (Transition* transition : cache.singletonPresetTransitions_) {
+  for (Transition* transition : inNameOrder(cache.singletonPresetTransitions_)) {
     if (cache.singletonPostsetTransitions_.count(transition) == 0) {
       continue;
     }
@@ -764,7 +777,7 @@ unsigned int PetriNet::reduce_series_transitions() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<Place*> accepted;
-  for (Place* place : cache.singletonPresetPlaces_) {
+  for (Place* place : inNameOrder(cache.singletonPresetPlaces_)) {
     if (cache.singletonPostsetPlaces_.count(place) == 0) {
       continue;
     }
@@ -880,8 +893,8 @@ unsigned int PetriNet::reduce_rule_3p() {
     return found->second;
   };
   std::unordered_set<const Place*> visited;
-  std::map<Place*, Place*> removal;
-  for (Place* place : places_) {
+  MergeMap<Place> removal;
+  for (Place* place : inNameOrder(places_)) {
     if (visited.count(place) != 0 || !fixed(place)) {
       continue;
     }
@@ -895,7 +908,7 @@ unsigned int PetriNet::reduce_rule_3p() {
     }
     const std::uint64_t own = hashOf(*place);
     std::vector<Place*> group;
-    for (Node* node : *neighbours) {
+    for (Node* node : inNameOrder(*neighbours)) {
       auto* other = static_cast<Place*>(node);
       const bool isParallel = other != place && hashOf(*other) == own && parallel(*place, *other);
       if (isParallel && (conditionTrue || fixed(other))) {
@@ -911,7 +924,7 @@ unsigned int PetriNet::reduce_rule_3p() {
       }
       visited.insert(member);
     }
-    group.insert(std::lower_bound(group.begin(), group.end(), place, std::less<Place*>()), place);
+    group.push_back(place);
     const auto stayingLower = static_cast<unsigned int>(cache.intervals_[stays].getLower());
     for (Place* member : group) {
       if (member == stays) {
@@ -935,16 +948,16 @@ unsigned int PetriNet::reduce_rule_3p() {
 unsigned int PetriNet::reduce_rule_3t() {
   ReductionCache& cache = *reductionCache_;
   // All transitions parallel to a candidate lie among the neighbours it scans, and parallelism is
-  // an equivalence, so the first member of each class (in pointer order) stays and all others go.
+  // an equivalence, so the first member of each class (in name order) stays and all others go.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
-  for (Transition* transition : transitions_) {
+  for (Transition* transition : inNameOrder(transitions_)) {
     if (hasArcs(*transition)) {
       entries.emplace_back(mix(arcsHash(*transition) + labelsHash(*transition)), transition);
     }
   }
   const auto classes =
       classesOf(std::move(entries), [](const Transition& a, const Transition& b) { return parallel(a, b); });
-  std::map<Transition*, Transition*> removal;
+  MergeMap<Transition> removal;
   for (const std::vector<Transition*>& members : classes) {
     for (std::size_t i = 1; i < members.size(); ++i) {
       removal[members[i]] = members[0];
@@ -988,7 +1001,7 @@ unsigned int PetriNet::reduce_rule_4() {
   ReductionCache& cache = *reductionCache_;
   const bool conditionTrue = finalCondition_ == true;
   std::vector<Place*> members;
-  for (Place* place : cache.singletonPostsetPlaces_) {
+  for (Place* place : inNameOrder(cache.singletonPostsetPlaces_)) {
     if (cache.emptyPresetPlaces_.count(place) != 0 || firstPostsetWeight(*place) != 1) {
       continue;
     }
@@ -1004,7 +1017,7 @@ unsigned int PetriNet::reduce_rule_4() {
   // exactly when t1 without c and t2 without q have equal inputs, outputs, weights and labels
   // (neither transition takes from the other's place, whose only output transition is its own).
   // So the places are grouped by a hash of that, and within equal hashes by the comparison
-  // itself. In each class the first place in pointer order is merged with the last.
+  // itself. In each class the first place in name order is merged with the last.
   struct TransitionHash {
     std::uint64_t inputs = 0;
     std::uint64_t rest = 0;
@@ -1038,7 +1051,7 @@ unsigned int PetriNet::reduce_rule_4() {
     Transition* second = &firstOf<Transition>(place.getPostset());
     return first != second && reduce_isEqual(first, second, &representative, &place);
   });
-  std::map<Place*, Place*> pairs;
+  MergeMap<Place> pairs;
   for (const std::vector<Place*>& group : classes) {
     pairs[group.front()] = group.back();
   }
@@ -1074,7 +1087,7 @@ unsigned int PetriNet::reduce_rule_4() {
 unsigned int PetriNet::reduce_rule_7() {
   ReductionCache& cache = *reductionCache_;
   std::vector<Place*> accepted;
-  for (Place* place : places_) {
+  for (Place* place : inNameOrder(places_)) {
     if (!loopsBalanced(*place)) {
       continue;
     }
@@ -1092,7 +1105,7 @@ unsigned int PetriNet::reduce_rule_7() {
   std::set<Transition*> removal;
   for (Place* place : accepted) {
     bool first = true;
-    for (Node* node : place->getPreset()) {
+    for (Node* node : inNameOrder(place->getPreset())) {
       auto* transition = static_cast<Transition*>(node);
       if (transition->getPreset().size() == 1 && transition->getPostset().size() == 1 && !isLabelled(*transition)) {
         if (!first) {
@@ -1119,20 +1132,20 @@ unsigned int PetriNet::reduce_rule_8() {
   ReductionCache& cache = *reductionCache_;
   std::unordered_set<const Transition*> stay;
   std::set<Transition*> removal;
-  for (Transition* transition : transitions_) {
+  for (Transition* transition : inNameOrder(transitions_)) {
     if (stay.count(transition) != 0 || !loopsBalanced(*transition) || transition->getPreset().empty()) {
       continue;
     }
     // A partner takes from every input place of the candidate, so it is an output transition of
-    // each of them; the first one in pointer order is found among the output transitions of the
-    // input place that has the fewest.
+    // each of them; the first one in name order is found among the output transitions of the
+    // input place that has the fewest (the first such place by name).
     const Node* narrowest = nullptr;
-    for (const Node* place : transition->getPreset()) {
+    for (const Node* place : inNameOrder(transition->getPreset())) {
       if (narrowest == nullptr || place->getPostset().size() < narrowest->getPostset().size()) {
         narrowest = place;
       }
     }
-    for (Node* node : narrowest->getPostset()) {
+    for (Node* node : inNameOrder(narrowest->getPostset())) {
       auto* partner = static_cast<Transition*>(node);
       if (partner == transition || partner->getPreset().size() < transition->getPreset().size()) {
         continue;
@@ -1180,8 +1193,8 @@ unsigned int PetriNet::reduce_rule_5() {
   ReductionCache& cache = *reductionCache_;
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
-  std::map<Place*, unsigned int> accepted;
-  for (Place* place : places_) {
+  std::vector<std::pair<Place*, unsigned int>> accepted;
+  for (Place* place : inNameOrder(places_)) {
     if (cache.emptyPresetPlaces_.count(place) != 0 || cache.emptyPostsetPlaces_.count(place) != 0) {
       continue;
     }
@@ -1254,7 +1267,7 @@ unsigned int PetriNet::reduce_rule_5() {
     if (!fits) {
       continue;
     }
-    accepted[place] = k;
+    accepted.emplace_back(place, k);
     for (const Node* node : inputs) {
       used.insert(static_cast<const Transition*>(node));
     }
@@ -1276,10 +1289,10 @@ unsigned int PetriNet::reduce_rule_5() {
       place.setTokenCount(place.getTokenCount() % k);
     }
     const std::unordered_map<const Node*, unsigned> inputWeights = presetWeights(place);
-    for (Node* inputNode : place.getPreset()) {
+    for (Node* inputNode : inNameOrder(place.getPreset())) {
       auto& input = static_cast<Transition&>(*inputNode);
       const unsigned int times = inputWeights.at(&input) / k;
-      for (Node* outputNode : place.getPostset()) {
+      for (Node* outputNode : inNameOrder(place.getPostset())) {
         auto& output = static_cast<Transition&>(*outputNode);
         Transition& fused = createTransition("");
         fused.mergeNameHistory(input);
@@ -1328,7 +1341,7 @@ unsigned int PetriNet::reduce_rule_6() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<Place*> accepted;
-  for (Place* place : cache.singletonPresetPlaces_) {
+  for (Place* place : inNameOrder(cache.singletonPresetPlaces_)) {
     if (cache.emptyPostsetPlaces_.count(place) != 0) {
       continue;
     }
@@ -1384,7 +1397,7 @@ unsigned int PetriNet::reduce_rule_6() {
   for (Place* place : accepted) {
     Transition& input = firstOf<Transition>(place->getPreset());
     const std::set<Node*> outputs = place->getPostset();
-    for (Node* node : outputs) {
+    for (Node* node : inNameOrder(outputs)) {
       auto& output = static_cast<Transition&>(*node);
       Transition& fused = createTransition("");
       fused.mergeNameHistory(input);
@@ -1426,7 +1439,7 @@ unsigned int PetriNet::reduce_rule_9() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<Place*> accepted;
-  for (Place* place : cache.singletonPostsetPlaces_) {
+  for (Place* place : inNameOrder(cache.singletonPostsetPlaces_)) {
     if (cache.emptyPresetPlaces_.count(place) != 0) {
       continue;
     }
@@ -1470,7 +1483,7 @@ unsigned int PetriNet::reduce_rule_9() {
     }
     const std::set<Node*> inputs = place->getPreset();
     const std::unordered_map<const Node*, unsigned> inputWeights = presetWeights(*place);
-    for (Node* node : inputs) {
+    for (Node* node : inNameOrder(inputs)) {
       auto& input = static_cast<Transition&>(*node);
       Transition& fused = createTransition("");
       fused.mergeNameHistory(input);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "content-order.h"
 #include "exception.h"
 #include "formula.h"
 
@@ -416,29 +417,38 @@ constexpr std::size_t maxRememberedBases = 8;
 } // namespace
 
 std::string PetriNet::getUniqueNodeName(const std::string& base) const {
-  // Every number below the remembered one is known to be taken, so the search for the smallest
-  // free number can start there; freeing a name lowers the remembered number again.
+  // Every number below the remembered one is known to be taken, except the freed numbers, so the
+  // smallest free number is the smallest freed one that is still free, else the first free one
+  // from the remembered number on. Freed numbers are kept apart, so that names freed in any order
+  // do not make later searches walk the taken numbers above them again.
   auto hint = uniqueNameHints_.find(base);
   if (hint == uniqueNameHints_.end()) {
     if (uniqueNameHints_.size() >= maxRememberedBases) {
       uniqueNameHints_.clear();
     }
-    hint = uniqueNameHints_.emplace(base, 1).first;
+    hint = uniqueNameHints_.emplace(base, UniqueNameHint()).first;
   }
-  int number = hint->second;
+  std::set<int>& freed = hint->second.freed;
+  while (!freed.empty()) {
+    std::string name = base + std::to_string(*freed.begin());
+    if (nodesByName_.find(name) == nullptr) {
+      return name;
+    }
+    freed.erase(freed.begin());
+  }
+  int& number = hint->second.next;
   std::string name = base + std::to_string(number);
   while (nodesByName_.find(name) != nullptr) {
     name = base + std::to_string(++number);
   }
-  hint->second = number;
   return name;
 }
 
 void PetriNet::forgetName(const std::string& name) {
   for (auto& hint : uniqueNameHints_) {
     const int number = numberAfterBase(name, hint.first);
-    if (number != 0 && number < hint.second) {
-      hint.second = number;
+    if (number != 0 && number < hint.second.next) {
+      hint.second.freed.insert(number);
     }
   }
 }
@@ -626,8 +636,9 @@ PetriNet& PetriNet::prefixNodeNames(const std::string& prefix) {
 }
 
 void PetriNet::canonicalNames() {
+  // The numbers follow the former names, taken before the first rename.
   int counter = 1;
-  for (Node* node : nodes_) {
+  for (Node* node : util::inNameOrder(nodes_)) {
     node->setName("p" + std::to_string(counter++));
   }
 }
@@ -804,8 +815,9 @@ void PetriNet::compose(const PetriNet& otherNet, const std::string& prefix, cons
   for (Transition* transition : secondUnmatched) {
     blocked.insert(&copyTransition(*transition, netPrefix));
   }
-  // A place that never gets a token keeps a blocked transition from firing.
-  for (Transition* transition : blocked) {
+  // A place that never gets a token keeps a blocked transition from firing; the places take the
+  // next free names in the order of their transitions' names.
+  for (Transition* transition : util::inNameOrder(blocked)) {
     composed.createArc(composed.createPlace("", 0, 0), *transition, 1);
   }
 
@@ -886,9 +898,13 @@ void PetriNet::produce(const PetriNet& otherNet, const std::string& prefix, cons
       createArcs(copy, *transition, &placeMap);
     }
   }
+  // The product transitions take the next free names, so they are made in name order of the
+  // constraint net's transitions and, for each, of the transitions they name.
+  const std::map<Transition*, std::set<Transition*>, util::ByNameThenAddress> byName(constraints.begin(),
+                                                                                    constraints.end());
   std::set<Transition*> constrained;
-  for (const auto& entry : constraints) {
-    for (Transition* transition : entry.second) {
+  for (const auto& entry : byName) {
+    for (Transition* transition : util::inNameOrder(entry.second)) {
       constrained.insert(transition);
       Transition& product = createTransition("");
       createArcs(product, *transition, nullptr);
@@ -954,12 +970,14 @@ void PetriNet::normalize_classical() {
     return false;
   };
 
-  for (Label* label : interface_.getInputLabels("")) {
+  // Treating a label can make its carriers normal, which decides whether a later label needs
+  // treatment, and the new nodes take the next free names: the labels go in name order.
+  for (Label* label : util::inNameOrder(interface_.getInputLabels(""))) {
     if (needsTreatment(*label)) {
       treat(*label, true);
     }
   }
-  for (Label* label : interface_.getOutputLabels("")) {
+  for (Label* label : util::inNameOrder(interface_.getOutputLabels(""))) {
     if (needsTreatment(*label)) {
       treat(*label, false);
     }
@@ -985,8 +1003,9 @@ std::map<Transition*, std::string> PetriNet::normalize() {
   for (Transition* transition : transitions_) {
     names.emplace_hint(names.end(), transition, "TAU");
   }
+  // Of several synchronous labels on one transition, the last in name order names it.
   auto nameCarriers = [&names](const std::set<Label*>& labels) {
-    for (const Label* label : labels) {
+    for (const Label* label : util::inNameOrder(labels)) {
       for (Transition* transition : label->getTransitions()) {
         names[transition] = label->getName();
       }

@@ -289,7 +289,7 @@ public:
   PetriNet& prefixNames(const std::string& prefix);
   PetriNet& prefixLabelNames(const std::string& prefix);
   PetriNet& prefixNodeNames(const std::string& prefix);
-  /// Names every node "p" followed by a running number, in node-set order.
+  /// Names every node "p" followed by a running number, in name order of the former names.
   void canonicalNames();
   /// Swaps input and output labels.
   void mirror();
@@ -436,9 +436,14 @@ private:
   ReductionCache* reductionCache_;
   unsigned char capacity_;
   AutomatonConverter converter_;
-  /// Per base of getUniqueNodeName: a number below which every base+number is taken. Declared
-  /// before the interface, whose composing constructor already creates places in this net.
-  mutable std::map<std::string, int> uniqueNameHints_;
+  /// Per base of getUniqueNodeName: a number below which every base+number is taken but those in
+  /// the set of freed numbers (some of which may be taken again). Declared before the interface,
+  /// whose composing constructor already creates places in this net.
+  struct UniqueNameHint {
+    int next = 1;
+    std::set<int> freed;
+  };
+  mutable std::map<std::string, UniqueNameHint> uniqueNameHints_;
   Interface interface_;
   Condition finalCondition_;
   /// Tells this net object apart from every other net of the process, also from a later net at

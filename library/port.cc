@@ -1,6 +1,7 @@
 #include "port.h"
 
 #include "component.h"
+#include "content-order.h"
 #include "petrinet.h"
 
 namespace vondrel {
@@ -119,9 +120,16 @@ void Port::removeLabel(const std::string& name) {
 }
 
 Label* Port::findLabel(const std::string& name) const {
+  // Of several labels of the name, the first in content order (by type) is found.
+  Label* found = nullptr;
   // The null pointer comes before every label, so the bound is the first label of the name.
-  auto entry = labelsByName_.lower_bound({name, nullptr});
-  return entry != labelsByName_.end() && entry->first == name ? entry->second : nullptr;
+  for (auto entry = labelsByName_.lower_bound({name, nullptr}); entry != labelsByName_.end() && entry->first == name;
+       ++entry) {
+    if (found == nullptr || util::ByName()(entry->second, found)) {
+      found = entry->second;
+    }
+  }
+  return found;
 }
 
 void Port::rename(Label& label, const std::string& oldName) {
@@ -153,10 +161,10 @@ namespace vondrel {
 
 namespace {
 
-// The first label of every name, in pointer order: a lookup by name is decided by that label alone.
+// The first label of every name, in content order: a lookup by name is decided by that label alone.
 std::map<std::string, Label*> firstLabelOfEachName(const std::set<Label*>& labels) {
   std::map<std::string, Label*> index;
-  for (Label* label : labels) {
+  for (Label* label : util::inNameOrder(labels)) {
     index.emplace(label->getName(), label);
   }
   return index;
@@ -179,7 +187,7 @@ Port::Port(PetriNet& net, const Port& first, const Port& second, std::map<Label*
     label2label[label] = &addLabel(*new Label(*net_, *this, label->getName(), type));
   };
   auto joinToChannels = [&](const std::set<Label*>& labels, Label::Type type, Label::Type opposite) {
-    for (Label* label : labels) {
+    for (Label* label : util::inNameOrder(labels)) {
       if (Label* partner = partnerOf(inSecond, *label, opposite)) {
         Place* place = &net_->createPlace(label->getName(), 0, 0);
         label2place[label] = place;

@@ -78,9 +78,10 @@ public:
   Label& addLabel(const std::string& name, Label::Type type);
   /// Files a label constructed for this port; the port takes ownership.
   Label& addLabel(Label& label);
-  /// Removes and deletes the first label of that name in pointer order, if any.
+  /// Removes and deletes the label of that name that findLabel finds, if any.
   void removeLabel(const std::string& name);
-  /// The first label of that name in pointer order, or null.
+  /// The label of that name, the first by type (input, output, synchronous) when there are
+  /// several, or null.
   Label* findLabel(const std::string& name) const;
   void mirror();
   void prefixLabels(const std::string& prefix);

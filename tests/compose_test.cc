@@ -251,17 +251,12 @@ TEST(InterfaceComposition, SynchronousLabelBehindAnInputOfItsNameIsNotDropped) {
   std::set<Label*> commonLabels;
   PetriNet net(first.getInterface(), second.getInterface(), label2label, label2place, commonLabels);
   EXPECT_EQ(label2label.count(&input), 1u);
-  if (&sync < &input) {
-    // The synchronous label decides the lookup: a common pair.
-    EXPECT_EQ(commonLabels, (std::set<Label*>{&s, &sync}));
-    EXPECT_EQ(netDump(net), "port \"\" input=s output= synchronous=\nfinal TRUE\n");
-  } else {
-    // The input label decides: no pair, and both synchronous labels stay.
-    EXPECT_TRUE(commonLabels.empty());
-    EXPECT_EQ(label2label.count(&s), 1u);
-    EXPECT_EQ(label2label.count(&sync), 1u);
-    EXPECT_EQ(netDump(net), "port \"\" input=s output= synchronous=s,s\nfinal TRUE\n");
-  }
+  // Of the two labels named s, the input label comes first by type and decides the lookup: no
+  // pair, and both synchronous labels stay, wherever the labels lie in memory.
+  EXPECT_TRUE(commonLabels.empty());
+  EXPECT_EQ(label2label.count(&s), 1u);
+  EXPECT_EQ(label2label.count(&sync), 1u);
+  EXPECT_EQ(netDump(net), "port \"\" input=s output= synchronous=s,s\nfinal TRUE\n");
   composeInterfaces(first, second);
 }
 

@@ -164,17 +164,18 @@ TEST(Copy, CopyStructureWithPrefixWiresArcsToTheCopies) {
 }
 
 TEST(Renaming, CanonicalNamesOverNamesInUse) {
+  // The numbers follow the former names in byte order, whatever the order of creation; each new
+  // name but the last is still the current name of a node not yet renamed.
   PetriNet net;
-  net.createPlace("p2", 0, 0);
-  net.createPlace("p3", 0, 0);
-  net.createTransition("p1");
-  std::vector<Node*> order(net.getNodes().begin(), net.getNodes().end());
+  Node& p2 = net.createPlace("p2", 0, 0);
+  Node& p1 = net.createTransition("p1");
+  Node& b = net.createPlace("b", 0, 0);
   net.canonicalNames();
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const std::string name = "p" + std::to_string(i + 1);
-    EXPECT_EQ(order[i]->getName(), name);
-    EXPECT_EQ(net.findNode(name), order[i]);
-    EXPECT_EQ(order[i]->getNameHistory().size(), 2u);
+  const std::vector<std::pair<Node*, std::string>> expected = {{&b, "p1"}, {&p1, "p2"}, {&p2, "p3"}};
+  for (const auto& entry : expected) {
+    EXPECT_EQ(entry.first->getName(), entry.second);
+    EXPECT_EQ(net.findNode(entry.second), entry.first);
+    EXPECT_EQ(entry.first->getNameHistory().size(), 2u);
   }
   EXPECT_TRUE(netInvariantsHold(net));
 }

@@ -268,12 +268,6 @@ Written write(const Form& form, PetriNet& net) {
   return form.explores ? ofAutomaton(Automaton(net)) : ofNet(net);
 }
 
-/// Normalization, reduction, composition and exploration still take labels, nodes, transitions
-/// and formula children in pointer order on this branch, so what they build may differ from one
-/// build of a net to the next; until they follow the content, only the writers' part of their
-/// forms is compared (TransformedNetBytes).
-constexpr bool transformationsFollowContent = false;
-
 /// A net of the test, how to build it afresh, and whether it has few enough reachable markings
 /// to be explored.
 struct Source {
@@ -437,9 +431,6 @@ class TransformedNetBytes : public ::testing::TestWithParam<Case> {};
 TEST_P(SameBytes, WhereverTheObjectsLie) {
   const Source& source = std::get<0>(GetParam());
   const Form& form = std::get<1>(GetParam());
-  if ((form.transform != nullptr || form.explores) && !transformationsFollowContent) {
-    GTEST_SKIP() << "the transformations do not follow the content yet";
-  }
   Clutter clutter(7);
   PetriNet first;
   source.build(first);

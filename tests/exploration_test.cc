@@ -94,8 +94,13 @@ PetriNet& netOf(const Automaton& automaton) {
 }
 
 std::string labelOf(const Transition& transition) {
-  if (!transition.getSynchronousLabels().empty()) {
-    return (*transition.getSynchronousLabels().begin())->getName();
+  // Of several synchronous labels, the last in name order names the edge.
+  std::string synchronous;
+  for (const Label* label : transition.getSynchronousLabels()) {
+    synchronous = std::max(synchronous, label->getName());
+  }
+  if (!synchronous.empty()) {
+    return synchronous;
   }
   if (!transition.getOutputLabels().empty()) {
     return (*transition.getOutputLabels().begin())->getName();
@@ -117,8 +122,9 @@ Edge::Type typeOf(const Transition& transition) {
   }
 }
 
-/// A plain recursive rendering of the search on the explored net copy: the states in discovery
-/// order with their numbers, the edges in creation order, and the counter at the end.
+/// A plain recursive rendering of the search on the explored net copy, its transitions in name
+/// order: the states in discovery order with their numbers, the edges in creation order, and the
+/// counter at the end.
 struct Reference {
   struct Node {
     unsigned number;
@@ -136,7 +142,10 @@ struct Reference {
   }
 
   void visit(PetriNet& net, std::size_t index) {
-    for (Transition* transition : net.getTransitions()) {
+    std::vector<Transition*> transitions(net.getTransitions().begin(), net.getTransitions().end());
+    std::sort(transitions.begin(), transitions.end(),
+              [](const Transition* a, const Transition* b) { return a->getName() < b->getName(); });
+    for (Transition* transition : transitions) {
       const Marking marking = states[index].marking;
       if (!marking.activates(*transition)) {
         continue;

@@ -300,7 +300,8 @@ TEST(Normalize, SynchronousLabelsStay) {
   const std::map<Transition*, std::string> labels = net.normalize();
   EXPECT_EQ(netDump(net), before);
   EXPECT_FALSE(net.isNormal());
-  EXPECT_EQ(labels.at(&t1), (&r < &s ? s : r).getName());
+  // The synchronous label that comes last in name order names the transition.
+  EXPECT_EQ(labels.at(&t1), "s");
   EXPECT_EQ(labels.at(&t2), "u");
   EXPECT_TRUE(net.getFinalCondition() == true);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -308,25 +309,39 @@ bool weightsOne(const Node& node) {
   return true;
 }
 
+/// The literal forms below visit every set in name order and take the first node of a set by
+/// name, as the rules do.
+struct ByNodeName {
+  bool operator()(const Node* a, const Node* b) const { return a->getName() < b->getName(); }
+};
+
+template <typename T> std::vector<T*> byName(const std::set<T*>& nodes) {
+  std::vector<T*> ordered(nodes.begin(), nodes.end());
+  std::sort(ordered.begin(), ordered.end(), ByNodeName());
+  return ordered;
+}
+
+template <typename T> T* firstByName(const std::set<T*>& nodes) { return byName(nodes).front(); }
+
 /// The pairs (removed, kept) that the identical-places rule chooses, by its own search.
 std::vector<std::pair<std::string, std::string>> literalIdenticalPlaces(const PetriNet& net) {
   std::set<const Node*> flagged;
-  std::map<Place*, Place*> pairs;
-  for (Place* p : net.getPlaces()) {
+  std::map<Place*, Place*, ByNodeName> pairs;
+  for (Place* p : byName(net.getPlaces())) {
     if (flagged.count(p) != 0 || p->getTokenCount() != 0 || !weightsOne(*p)) {
       continue;
     }
     const std::set<Node*>* partners = nullptr;
     bool inputSide = true;
     if (!p->getPreset().empty()) {
-      partners = &(*p->getPreset().begin())->getPostset();
+      partners = &firstByName(p->getPreset())->getPostset();
     } else if (!p->getPostset().empty()) {
-      partners = &(*p->getPostset().begin())->getPreset();
+      partners = &firstByName(p->getPostset())->getPreset();
       inputSide = false;
     } else {
       continue;
     }
-    for (Node* node : *partners) {
+    for (Node* node : byName(*partners)) {
       auto* q = static_cast<Place*>(node);
       if (flagged.count(q) != 0 || q == p || (inputSide ? q->getPreset() != p->getPreset() : !q->getPreset().empty()) ||
           q->getPostset() != p->getPostset() || q->getTokenCount() != 0 || !weightsOne(*q)) {
@@ -348,22 +363,22 @@ std::vector<std::pair<std::string, std::string>> literalIdenticalPlaces(const Pe
 std::vector<std::pair<std::string, std::string>> literalIdenticalTransitions(const PetriNet& net) {
   std::set<const Node*> stay;
   std::set<const Node*> go;
-  std::map<Transition*, Transition*> pairs;
-  for (Transition* t : net.getTransitions()) {
+  std::map<Transition*, Transition*, ByNodeName> pairs;
+  for (Transition* t : byName(net.getTransitions())) {
     if (stay.count(t) != 0 || !weightsOne(*t)) {
       continue;
     }
     const std::set<Node*>* partners = nullptr;
     bool inputSide = true;
     if (!t->getPreset().empty()) {
-      partners = &(*t->getPreset().begin())->getPostset();
+      partners = &firstByName(t->getPreset())->getPostset();
     } else if (!t->getPostset().empty()) {
-      partners = &(*t->getPostset().begin())->getPreset();
+      partners = &firstByName(t->getPostset())->getPreset();
       inputSide = false;
     } else {
       continue;
     }
-    for (Node* node : *partners) {
+    for (Node* node : byName(*partners)) {
       auto* u = static_cast<Transition*>(node);
       if (go.count(u) != 0 || u == t || (inputSide ? u->getPreset() != t->getPreset() : !u->getPreset().empty()) ||
           u->getPostset() != t->getPostset() || u->getLabels() != t->getLabels() || !weightsOne(*u)) {
@@ -387,20 +402,20 @@ std::vector<std::pair<std::string, std::string>> literalRule3p(PetriNet& net) {
   const bool conditionTrue = net.getFinalCondition() == true;
   auto fixed = [&cache](Place* p) { return cache.intervals_[p].getLower() == cache.intervals_[p].getUpper(); };
   std::set<const Node*> visited;
-  std::map<Place*, Place*> removal;
-  for (Place* p : net.getPlaces()) {
+  std::map<Place*, Place*, ByNodeName> removal;
+  for (Place* p : byName(net.getPlaces())) {
     if (visited.count(p) != 0 || !fixed(p)) {
       continue;
     }
     const std::set<Node*>* neighbours = nullptr;
     if (!p->getPreset().empty()) {
-      neighbours = &(*p->getPreset().begin())->getPostset();
+      neighbours = &firstByName(p->getPreset())->getPostset();
     } else if (!p->getPostset().empty()) {
-      neighbours = &(*p->getPostset().begin())->getPreset();
+      neighbours = &firstByName(p->getPostset())->getPreset();
     }
-    std::set<Place*> group;
+    std::set<Place*, ByNodeName> group;
     if (neighbours != nullptr) {
-      for (Node* node : *neighbours) {
+      for (Node* node : byName(*neighbours)) {
         auto* q = static_cast<Place*>(node);
         if (!p->isParallel(*q)) {
           visited.insert(q);
@@ -435,20 +450,20 @@ std::vector<std::pair<std::string, std::string>> literalRule3p(PetriNet& net) {
 
 std::vector<std::pair<std::string, std::string>> literalRule3t(const PetriNet& net) {
   std::set<const Node*> seen;
-  std::map<Transition*, Transition*> removal;
-  for (Transition* t : net.getTransitions()) {
+  std::map<Transition*, Transition*, ByNodeName> removal;
+  for (Transition* t : byName(net.getTransitions())) {
     if (seen.count(t) != 0) {
       continue;
     }
     const std::set<Node*>* neighbours = nullptr;
     if (!t->getPreset().empty()) {
-      neighbours = &(*t->getPreset().begin())->getPostset();
+      neighbours = &firstByName(t->getPreset())->getPostset();
     } else if (!t->getPostset().empty()) {
-      neighbours = &(*t->getPostset().begin())->getPreset();
+      neighbours = &firstByName(t->getPostset())->getPreset();
     } else {
       continue;
     }
-    for (Node* node : *neighbours) {
+    for (Node* node : byName(*neighbours)) {
       if (t->isParallel(*node)) {
         seen.insert(node);
         removal[static_cast<Transition*>(node)] = t;
@@ -466,14 +481,14 @@ std::vector<std::pair<std::string, std::string>> literalRule4(PetriNet& net) {
   PetriNet::ReductionCache cache(net);
   const bool conditionTrue = net.getFinalCondition() == true;
   std::vector<Place*> members;
-  for (Place* q : util::setDifference(cache.singletonPostsetPlaces_, cache.emptyPresetPlaces_)) {
+  for (Place* q : byName(util::setDifference(cache.singletonPostsetPlaces_, cache.emptyPresetPlaces_))) {
     if ((*q->getPostsetArcs().begin())->getWeight() == 1 &&
         (conditionTrue || (cache.intervals_[q].getLower() == 0 && cache.intervals_[q].getUpper() == 0))) {
       members.push_back(q);
     }
   }
   std::set<Place*> used;
-  std::map<Place*, Place*> pairs;
+  std::map<Place*, Place*, ByNodeName> pairs;
   for (std::size_t i = 0; i < members.size(); ++i) {
     Place* c = members[i];
     if (used.count(c) != 0) {
@@ -498,7 +513,7 @@ std::vector<std::pair<std::string, std::string>> literalRule4(PetriNet& net) {
 
 std::vector<std::string> literalRule7(const PetriNet& net) {
   std::vector<Node*> accepted;
-  for (Place* p : net.getPlaces()) {
+  for (Place* p : byName(net.getPlaces())) {
     if (p->getPreset() != p->getPostset()) {
       continue;
     }
@@ -521,7 +536,7 @@ std::vector<std::string> literalRule8(PetriNet& net) {
   }
   std::set<const Node*> stay;
   std::set<Node*> chosen;
-  for (Transition* t : net.getTransitions()) {
+  for (Transition* t : byName(net.getTransitions())) {
     if (stay.count(t) != 0 || t->getPreset() != t->getPostset()) {
       continue;
     }
@@ -533,7 +548,7 @@ std::vector<std::string> literalRule8(PetriNet& net) {
     if (!mirrored || t->getPreset().empty()) {
       continue;
     }
-    for (Node* u : (*t->getPreset().begin())->getPostset()) {
+    for (Node* u : byName(firstByName(t->getPreset())->getPostset())) {
       if (u == t) {
         continue;
       }

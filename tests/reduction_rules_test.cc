@@ -40,20 +40,6 @@ unsigned int run(PetriNet& net, Rule rule) {
 Place& place(PetriNet& net, const std::string& name) { return *net.findPlace(name); }
 Transition& transition(PetriNet& net, const std::string& name) { return *net.findTransition(name); }
 
-/// The names of the given nodes in pointer order.
-std::vector<std::string> byAddress(PetriNet& net, const std::vector<std::string>& names) {
-  std::vector<Node*> nodes;
-  for (const std::string& name : names) {
-    nodes.push_back(net.findNode(name));
-  }
-  std::sort(nodes.begin(), nodes.end(), std::less<Node*>());
-  std::vector<std::string> sorted;
-  for (const Node* node : nodes) {
-    sorted.push_back(node->getName());
-  }
-  return sorted;
-}
-
 /// The lines of a text, sorted; a dump's groups stay apart since each line starts with its kind.
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> result;
@@ -169,7 +155,7 @@ TEST(IdenticalPlaces, MergesOneOfTwoPlacesWithTheSameNeighbours) {
   PetriNet net;
   build(net, "x=1 a b", "t u", "x>t t>a t>b a>u b>u u>x");
   net.getFinalCondition() = (place(net, "a") == 0u) && (place(net, "x") == 1u);
-  const std::vector<std::string> order = byAddress(net, {"a", "b"});
+  const std::vector<std::string> order = {"a", "b"};
   EXPECT_EQ(run(net, &PetriNet::reduce_identical_places), 1u);
   // The first in pointer order goes; the propositions on it now concern the other.
   EXPECT_EQ(lines(netDump(net)), lines(fill("place x tokens=1 capacity=0\n"
@@ -190,7 +176,7 @@ TEST(IdenticalPlaces, MergesThreePlacesOverTwoCalls) {
   // Places without input transitions: the partners are the input places of their output
   // transition.
   build(net, "a b c", "t", "a>t b>t c>t");
-  const std::vector<std::string> order = byAddress(net, {"a", "b", "c"});
+  const std::vector<std::string> order = {"a", "b", "c"};
   EXPECT_EQ(run(net, &PetriNet::reduce_identical_places), 1u);
   EXPECT_EQ(net.findPlace(order[0]), nullptr);
   EXPECT_EQ(net.findPlace(order[1])->getNameHistory(), (std::deque<std::string>{order[1], order[0]}));
@@ -233,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(IdenticalTransitions, KeepsOneOfThreeTransitionsWithTheSameNeighbours) {
   PetriNet net;
   build(net, "x=1 y", "a b c w", "x>a a>y x>b b>y x>c c>y y>w w>x");
-  const std::vector<std::string> order = byAddress(net, {"a", "b", "c"});
+  const std::vector<std::string> order = {"a", "b", "c"};
   EXPECT_EQ(run(net, &PetriNet::reduce_identical_transitions), 2u);
   // The second in pointer order stays, with the histories of the first and the third.
   EXPECT_EQ(lines(netDump(net)), lines(fill("place x tokens=1 capacity=0\n"
@@ -471,7 +457,7 @@ TEST(Rule3p, KeepsTheFirstOfThreeAndTheOneWhoseCountDoesNotFollow) {
   for (const bool firstTwoEqual : {true, false}) {
     PetriNet net;
     build(net, "x=1 a b c", "t u", "x>t t>a t>b t>c a>u b>u c>u u>x");
-    const std::vector<std::string> order = byAddress(net, {"a", "b", "c"});
+    const std::vector<std::string> order = {"a", "b", "c"};
     const std::vector<unsigned int> finals =
         firstTwoEqual ? std::vector<unsigned int>{1, 1, 2} : std::vector<unsigned int>{2, 1, 1};
     net.getFinalCondition() = (place(net, order[0]) == finals[0]) && (place(net, order[1]) == finals[1]) &&
@@ -515,7 +501,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Rule3t, KeepsTheFirstOfThreeParallelTransitions) {
   PetriNet net;
   build(net, "x=1 y", "a b c w", "x>a*2 a>y x>b*2 b>y x>c*2 c>y y>w w>x");
-  const std::vector<std::string> order = byAddress(net, {"a", "b", "c"});
+  const std::vector<std::string> order = {"a", "b", "c"};
   EXPECT_EQ(run(net, &PetriNet::reduce_rule_3t), 2u);
   EXPECT_EQ(lines(netDump(net)), lines(fill("place x tokens=1 capacity=0\n"
                                             "place y tokens=0 capacity=0\n"
@@ -550,7 +536,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Rule4, MergesTwoPlacesThatFeedEqualTransitions) {
   PetriNet net;
   build(net, "A=1 B=2 s=1 o", "f1 f2 g1 g2", "o>f1 o>f2 s>g1 s>g2 g1>o*2 g2>o*2");
-  const std::vector<std::string> order = byAddress(net, {"A", "B"});
+  const std::vector<std::string> order = {"A", "B"};
   const std::string c = order[0];
   const std::string q = order[1];
   const std::string t1 = c == "A" ? "g1" : "g2";
@@ -581,7 +567,7 @@ TEST(Rule4, MergesTwoPlacesThatFeedEqualTransitions) {
 TEST(Rule4, MergesTheLastOfThreeMatchingPlacesFirst) {
   PetriNet net;
   build(net, "x=1 a b c", "f g1 g2 g3", "x>f f>a f>b f>c a>g1 b>g2 c>g3 g1>x g2>x g3>x");
-  const std::vector<std::string> order = byAddress(net, {"a", "b", "c"});
+  const std::vector<std::string> order = {"a", "b", "c"};
   EXPECT_EQ(run(net, &PetriNet::reduce_rule_4), 1u);
   EXPECT_EQ(net.findPlace(order[2]), nullptr);
   EXPECT_EQ(net.findPlace(order[0])->getNameHistory(), (std::deque<std::string>{order[0], order[2]}));
@@ -635,7 +621,7 @@ TEST(Rule7, RemovesAPlaceThatItsLoopsOnlyTest) {
   PetriNet net;
   build(net, "p=2", "t u", "p>t*2 t>p*2 p>u*2 u>p*2");
   net.getFinalCondition() = (place(net, "p") == 2u);
-  const std::vector<std::string> order = byAddress(net, {"t", "u"});
+  const std::vector<std::string> order = {"t", "u"};
   EXPECT_EQ(run(net, &PetriNet::reduce_rule_7), 1u);
   EXPECT_EQ(lines(netDump(net)), lines(fill("transition {first} type=INTERNAL cost=0\n"
                                             "port \"\" input= output= synchronous=\n"
@@ -686,7 +672,7 @@ TEST(Rule8, RemovesALoopThatAnotherTransitionCovers) {
 TEST(Rule8, OfTwoLoopsRemovesTheFirst) {
   PetriNet net;
   build(net, "p=1", "a b", "p>a a>p p>b b>p");
-  const std::vector<std::string> order = byAddress(net, {"a", "b"});
+  const std::vector<std::string> order = {"a", "b"};
   EXPECT_EQ(run(net, &PetriNet::reduce_rule_8), 1u);
   EXPECT_EQ(net.findTransition(order[0]), nullptr);
   EXPECT_NE(net.findTransition(order[1]), nullptr);
@@ -721,7 +707,7 @@ TEST(Rule6, JoinsTheInputTransitionWithEachOutputTransition) {
   PetriNet net;
   build(net, "a=1 b=1 p=1 o1 o2", "t u1 u2", "a>t t>p*2 p>u1*2 b>u1 u1>o1 p>u2*2 u2>o2");
   transition(net, "t").addLabel(net.createInputLabel("i"), 2);
-  const std::vector<std::string> order = byAddress(net, {"u1", "u2"});
+  const std::vector<std::string> order = {"u1", "u2"};
   EXPECT_EQ(run(net, &PetriNet::reduce_rule_6), 1u);
   // One new transition per output transition, in pointer order of the outputs; the token of p
   // goes with it.

@@ -107,16 +107,18 @@ TEST_F(StateGraphTest, WithoutInitialStateTheMarkingIsEmpty) {
             ".outputs t0 t1\n.state graph\np3 t0 p3\np3 t1 p00\n.marking {}\n.end\n");
 }
 
-TEST_F(StateGraphTest, OnlyOneOfSeveralInitialStatesIsMarked) {
-  Automaton automaton;
-  State& first = automaton.createState(1);
-  State& second = automaton.createState(2);
-  first.setInitial();
-  second.setInitial();
-  Labels labels;
-  const std::string text = stateGraph(automaton, labels, PetriNet::GENET);
-  const std::string marking = "p" + std::to_string((*automaton.getInitialStates().begin())->getName());
-  EXPECT_EQ(text, ".outputs\n.state graph\n.marking {" + marking + "}\n.end\n");
+TEST_F(StateGraphTest, OnlyTheLowestNumberOfSeveralInitialStatesIsMarked) {
+  // The state with the higher number is created first, so it mostly lies lower in memory.
+  for (const bool lowerFirst : {false, true}) {
+    Automaton automaton;
+    std::vector<State*> states;
+    for (const unsigned number : lowerFirst ? std::vector<unsigned>{1, 2} : std::vector<unsigned>{2, 1}) {
+      states.push_back(&automaton.createState(number));
+      states.back()->setInitial();
+    }
+    Labels labels;
+    EXPECT_EQ(stateGraph(automaton, labels, PetriNet::GENET), ".outputs\n.state graph\n.marking {p1}\n.end\n");
+  }
 }
 
 } // namespace

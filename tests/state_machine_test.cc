@@ -7,6 +7,7 @@
 #include "invariants.h"
 #include "net_dump.h"
 #include "petrinet.h"
+#include "port.h"
 #include "sample_nets.h"
 
 using namespace vondrel;
@@ -118,6 +119,9 @@ TEST(StateMachine, LabelKindComesFromTheSetsAndTheFirstLabelFound) {
   ASSERT_EQ(second.getLabels().size(), 1u);
   EXPECT_EQ(first.getLabels().begin()->first, net.getInterface().findLabel("x"));
   EXPECT_EQ(second.getLabels().begin()->first, net.getInterface().findLabel("y"));
+  // Of the two labels of a name, the input label comes first, wherever the labels lie.
+  EXPECT_EQ(first.getLabels().begin()->first->getType(), Label::INPUT);
+  EXPECT_EQ(second.getLabels().begin()->first->getType(), Label::INPUT);
   EXPECT_TRUE(netInvariantsHold(net));
 }
 
