@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,147 +16,26 @@
 #include "automaton.h"
 #include "condition.h"
 #include "exception.h"
-#include "fixtures.h"
 #include "formula.h"
 #include "invariants.h"
 #include "marking.h"
 #include "myio.h"
 #include "net_dump.h"
 #include "petrinet.h"
-#include "port.h"
+#include "sample_nets.h"
+#include "shuffled_copy.h"
 
 using namespace vondrel;
-using vondrel::testing::fixtureText;
+using vondrel::testing::buildTwoCarriersOfOneLabel;
+using vondrel::testing::Clutter;
 using vondrel::testing::netDump;
+using vondrel::testing::netFixtures;
+using vondrel::testing::NetFixture;
 using vondrel::testing::netInvariantsHold;
+using vondrel::testing::readNetFixture;
+using vondrel::testing::shuffledCopy;
 
 namespace {
-
-/// Allocations unrelated to the nets, made between the creation of their objects so that every
-/// build puts the objects elsewhere; now and then one is given back, which leaves a hole.
-class Clutter {
-public:
-  explicit Clutter(unsigned seed) : random_(seed) {}
-
-  void scatter() {
-    for (unsigned i = 0, count = random_() % 4; i < count; ++i) {
-      blocks_.push_back(std::make_unique<char[]>(16 + random_() % 500));
-    }
-    if (!blocks_.empty() && random_() % 3 == 0) {
-      blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(random_() % blocks_.size()));
-    }
-  }
-
-  /// The elements in an order of this clutter's choosing.
-  template <typename Element> std::vector<Element> shuffled(std::vector<Element> elements) {
-    std::shuffle(elements.begin(), elements.end(), random_);
-    return elements;
-  }
-
-private:
-  std::mt19937 random_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-};
-
-/// The members of a set in name order, which does not depend on where they lie.
-template <typename Element, typename Name>
-std::vector<Element*> byName(const std::set<Element*>& elements, Name name) {
-  std::vector<Element*> ordered(elements.begin(), elements.end());
-  std::stable_sort(ordered.begin(), ordered.end(),
-                   [&name](const Element* a, const Element* b) { return name(a) < name(b); });
-  return ordered;
-}
-
-const std::string& nodeName(const Node* node) {
-  return node->currentName();
-}
-
-/// Gives the copy of a node the names of the original, the oldest first, so that it ends with
-/// the same history.
-void copyHistory(const Node& original, Node& copy) {
-  const std::deque<std::string> history = original.getNameHistory();
-  for (auto name = history.rbegin() + 1; name != history.rend(); ++name) {
-    copy.setName(*name);
-  }
-}
-
-/// A copy of the net whose places, ports, labels, transitions, label links and arcs are created in
-/// an order of the clutter's choosing, with clutter between any two of them; the constraint labels
-/// follow.
-PetriNet rebuilt(PetriNet& source, Clutter& clutter) {
-  PetriNet net;
-  std::map<const Place*, const Place*> places;
-  for (Place* place : clutter.shuffled(byName(source.getPlaces(), nodeName))) {
-    Place& copy = net.createPlace(place->getNameHistory().back(), place->getTokenCount(), place->getCapacity());
-    copyHistory(*place, copy);
-    copy.setWasInterface(place->wasInterface());
-    copy.setMaxOccurrence(place->getMaxOccurrence());
-    places[place] = &copy;
-    clutter.scatter();
-  }
-  std::vector<Port*> ports;
-  for (const auto& entry : source.getInterface().getPorts()) {
-    ports.push_back(entry.second);
-  }
-  std::vector<Label*> sourceLabels;
-  for (Port* port : clutter.shuffled(ports)) {
-    if (!port->getName().empty()) {
-      net.createPort(port->getName());
-    }
-    const auto labelName = [](const Label* label) { return label->getName(); };
-    for (Label* label : byName(port->getAllLabels(), labelName)) {
-      sourceLabels.push_back(label);
-    }
-  }
-  std::map<const Label*, Label*> labels;
-  for (Label* label : clutter.shuffled(sourceLabels)) {
-    Port& port = *net.getInterface().getPort(label->getPort().getName());
-    labels[label] = label->getType() == Label::INPUT    ? &net.createInputLabel(label->getName(), port)
-                    : label->getType() == Label::OUTPUT ? &net.createOutputLabel(label->getName(), port)
-                                                        : &net.createSynchronizeLabel(label->getName(), port);
-    clutter.scatter();
-  }
-  std::vector<std::pair<Transition*, std::pair<const Label*, unsigned>>> links;
-  for (Transition* transition : clutter.shuffled(byName(source.getTransitions(), nodeName))) {
-    Transition& copy = net.createTransition(transition->getNameHistory().back());
-    copyHistory(*transition, copy);
-    copy.setCost(transition->getCost());
-    copy.addRoles(transition->getRoles());
-    for (const auto& entry : transition->getLabels()) {
-      links.push_back({&copy, {entry.first, entry.second}});
-    }
-    clutter.scatter();
-  }
-  std::sort(links.begin(), links.end(), [](const auto& a, const auto& b) {
-    return std::make_pair(a.first->currentName(), a.second.first->getName()) <
-           std::make_pair(b.first->currentName(), b.second.first->getName());
-  });
-  for (const auto& link : clutter.shuffled(links)) {
-    link.first->addLabel(*labels.at(link.second.first), link.second.second);
-  }
-  const auto arcName = [](const Arc* arc) {
-    return arc->getSourceNode().currentName() + " -> " + arc->getTargetNode().currentName();
-  };
-  for (Arc* arc : clutter.shuffled(byName(source.getArcs(), arcName))) {
-    net.createArc(*net.findNode(arc->getSourceNode().getName()), *net.findNode(arc->getTargetNode().getName()),
-                  arc->getWeight());
-    clutter.scatter();
-  }
-  for (Transition* transition : source.getTransitions()) {
-    net.findTransition(transition->getName())->setType(transition->getType());
-  }
-  net.addRoles(source.getRoles());
-  std::map<Transition*, std::set<std::string>> constraints;
-  for (Transition* transition : source.getTransitions()) {
-    if (const std::set<std::string>* labels = io::util::NetAccess::getConstraintLabels(source, *transition)) {
-      constraints[net.findTransition(transition->getName())] = *labels;
-    }
-  }
-  net.setConstraintLabels(constraints);
-  const std::unique_ptr<formula::Formula> condition(source.getFinalCondition().getFormula().clone(&places));
-  net.getFinalCondition() = *condition;
-  return net;
-}
 
 using Select = std::function<void(std::ostream&)>;
 
@@ -276,27 +152,6 @@ struct Source {
   bool bounded;
 };
 
-/// p (1 token) -> t1 -> output labels a (once) and b (twice); q (1 token) -> t2 -> output label a.
-void buildTwoCarriersOfOneLabel(PetriNet& net) {
-  Place& p = net.createPlace("p", 1);
-  Place& q = net.createPlace("q", 1);
-  Transition& t1 = net.createTransition("t1");
-  Transition& t2 = net.createTransition("t2");
-  Label& a = net.createOutputLabel("a");
-  Label& b = net.createOutputLabel("b");
-  net.createArc(p, t1);
-  net.createArc(q, t2);
-  t1.addLabel(a, 1);
-  t1.addLabel(b, 2);
-  t2.addLabel(a, 1);
-}
-
-void readNet(PetriNet& net, const std::string& file, std::ios_base& (*format)(std::ios_base&)) {
-  std::istringstream in(fixtureText(file));
-  in >> format;
-  io::operator>>(in, net);
-}
-
 /// A random net whose transitions never produce more tokens than they consume, so that its
 /// reachable markings are few: places with tokens, labels of every kind in two ports, and a final
 /// condition over the places that mixes conjunctions, disjunctions and comparisons.
@@ -351,37 +206,8 @@ void buildRandomNet(PetriNet& net, unsigned seed) {
 
 std::vector<Source> sources() {
   std::vector<Source> list = {{"TwoCarriersOfOneLabel", buildTwoCarriersOfOneLabel, true}};
-  const std::pair<const char*, std::ios_base& (*)(std::ios_base&)> formats[] = {
-      {".owfn", io::owfn}, {".pnml", io::pnml}, {".wof", io::woflan}, {".zorva", io::zorva}};
-  // The net fixtures, each with whether its reachable markings are bounded. The synthesis
-  // results (.pn) are read only together with a run of the synthesis program.
-  const std::pair<const char*, bool> files[] = {
-      {"owfn-condition-empty-place-in-disjunction.owfn", true},
-      {"owfn-condition-false-with-empty-place.owfn", true},
-      {"owfn-condition-false-without-places.owfn", true},
-      {"owfn-condition-unsatisfiable-empty-place.owfn", false},
-      {"owfn-default-port-beside-ports.owfn", false},
-      {"owfn-interface-labels.owfn", false},
-      {"owfn-interface-ports.owfn", true},
-      {"owfn-synchronous-multiplicity.owfn", true},
-      {"owfn-typed-places.owfn", false},
-      {"owfn-weight-zero.owfn", false},
-      {"pnml-crlf-latin1.pnml", true},
-      {"pnml-ports-pages.pnml", true},
-      {"pnml-process-mining.pnml", true},
-      {"woflan-sample.wof", false},
-      {"zorva-capacities.zorva", true},
-      {"zorva-markings.zorva", true},
-      {"zorva-repeated-arcs.zorva", true},
-  };
-  for (const auto& entry : files) {
-    const std::string file = entry.first;
-    for (const auto& format : formats) {
-      const std::string extension = format.first;
-      if (file.size() > extension.size() && file.compare(file.size() - extension.size(), std::string::npos, extension) == 0) {
-        list.push_back({file, [file, format](PetriNet& net) { readNet(net, file, format.second); }, entry.second});
-      }
-    }
+  for (const NetFixture& fixture : netFixtures()) {
+    list.push_back({fixture.file, [fixture](PetriNet& net) { readNetFixture(fixture, net); }, fixture.bounded});
   }
   for (unsigned seed = 1; seed <= 12; ++seed) {
     list.push_back({"random" + std::to_string(seed), [seed](PetriNet& net) { buildRandomNet(net, seed); }, true});
@@ -447,7 +273,7 @@ TEST_P(SameBytes, WhereverTheObjectsLie) {
     auto again = std::make_unique<PetriNet>();
     source.build(*again);
     expectSame(*again);
-    PetriNet shuffled = rebuilt(*again, clutter);
+    PetriNet shuffled = shuffledCopy(*again, clutter);
     ASSERT_EQ(netDump(shuffled), netDump(first));
     expectSame(shuffled);
   }
@@ -463,12 +289,12 @@ TEST_P(TransformedNetBytes, WhereverTheObjectsLie) {
   PetriNet net;
   source.build(net);
   PetriNet transformed = form.transform(net);
-  PetriNet first = rebuilt(transformed, clutter);
+  PetriNet first = shuffledCopy(transformed, clutter);
   const std::string expected = netTexts(first);
   for (unsigned build = 1; build <= 4; ++build) {
     SCOPED_TRACE("copy " + std::to_string(build));
     clutter.scatter();
-    PetriNet shuffled = rebuilt(transformed, clutter);
+    PetriNet shuffled = shuffledCopy(transformed, clutter);
     ASSERT_EQ(netDump(shuffled), netDump(first));
     EXPECT_EQ(netTexts(shuffled), expected);
   }

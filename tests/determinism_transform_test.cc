@@ -6,11 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <map>
 #include <memory>
 #include <random>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,109 +20,21 @@
 #include "myio.h"
 #include "net_dump.h"
 #include "petrinet.h"
-#include "port.h"
+#include "sample_nets.h"
+#include "shuffled_copy.h"
 #include "state.h"
 
 using namespace vondrel;
+using vondrel::testing::buildTwoCarriersOfOneLabel;
+using vondrel::testing::Clutter;
 using vondrel::testing::fixtureText;
 using vondrel::testing::netDump;
+using vondrel::testing::netFixtures;
+using vondrel::testing::NetFixture;
+using vondrel::testing::readNetFixture;
+using vondrel::testing::shuffledCopy;
 
 namespace {
-
-/// Unrelated blocks of random sizes, kept alive while the nets live, so that objects created
-/// between them land at other addresses in every build.
-class Clutter {
-public:
-  explicit Clutter(unsigned seed) : random_(seed) {}
-  void scatter() {
-    const std::size_t count = random_() % 4;
-    for (std::size_t i = 0; i < count; ++i) {
-      blocks_.emplace_back(new char[16 + random_() % 512]);
-    }
-  }
-  std::mt19937& random() { return random_; }
-
-private:
-  std::mt19937 random_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-};
-
-/// Runs the steps in an order given by the clutter's generator, scattering blocks between them.
-void inShuffledOrder(std::vector<std::function<void()>> steps, Clutter& clutter) {
-  std::shuffle(steps.begin(), steps.end(), clutter.random());
-  for (const auto& step : steps) {
-    clutter.scatter();
-    step();
-  }
-}
-
-/// A new net with the content of the source (ports, labels, places, transitions with costs, arcs,
-/// label links, roles, final condition), every kind of object created in shuffled order.
-std::unique_ptr<PetriNet> rebuild(const PetriNet& source, Clutter& clutter) {
-  clutter.scatter();
-  auto net = std::make_unique<PetriNet>();
-  Interface& interface = net->getInterface();
-  std::map<const Label*, Label*> labels;
-  std::vector<std::function<void()>> steps;
-  for (const auto& port : const_cast<PetriNet&>(source).getInterface().getPorts()) {
-    for (Label* label : port.second->getAllLabels()) {
-      steps.push_back([&interface, &labels, label, name = port.first] {
-        switch (label->getType()) {
-        case Label::INPUT:
-          labels[label] = &interface.addInputLabel(label->getName(), name);
-          break;
-        case Label::OUTPUT:
-          labels[label] = &interface.addOutputLabel(label->getName(), name);
-          break;
-        case Label::SYNCHRONOUS:
-          labels[label] = &interface.addSynchronousLabel(label->getName(), name);
-          break;
-        }
-      });
-    }
-  }
-  inShuffledOrder(std::move(steps), clutter);
-
-  std::map<const Place*, const Place*> places;
-  std::map<const Node*, Node*> nodes;
-  steps.clear();
-  for (const Place* place : source.getPlaces()) {
-    steps.push_back([&, place] {
-      Place& copy = net->createPlace(place->getName(), place->getTokenCount(), place->getCapacity());
-      places[place] = &copy;
-      nodes[place] = &copy;
-    });
-  }
-  for (const Transition* transition : source.getTransitions()) {
-    steps.push_back([&, transition] {
-      Transition& copy = net->createTransition(transition->getName());
-      copy.setCost(transition->getCost());
-      copy.addRoles(transition->getRoles());
-      nodes[transition] = &copy;
-    });
-  }
-  inShuffledOrder(std::move(steps), clutter);
-
-  steps.clear();
-  for (const Arc* arc : source.getArcs()) {
-    steps.push_back([&, arc] {
-      net->createArc(*nodes.at(&arc->getSourceNode()), *nodes.at(&arc->getTargetNode()), arc->getWeight());
-    });
-  }
-  for (const Transition* transition : source.getTransitions()) {
-    for (const auto& entry : transition->getLabels()) {
-      steps.push_back([&, transition, entry] {
-        static_cast<Transition*>(nodes.at(transition))->addLabel(*labels.at(entry.first), entry.second);
-      });
-    }
-  }
-  inShuffledOrder(std::move(steps), clutter);
-
-  net->addRoles(source.getRoles());
-  const std::unique_ptr<formula::Formula> condition(source.getFinalCondition().getFormula().clone(&places));
-  net->getFinalCondition() = *condition;
-  return net;
-}
 
 std::string normalizedText(const PetriNet& net) {
   PetriNet copy(net);
@@ -149,10 +59,10 @@ std::string reducedText(const PetriNet& net) {
 
 /// The net composed with the mirror of another build of it.
 std::string composedText(const PetriNet& net, Clutter& clutter) {
-  const std::unique_ptr<PetriNet> partner = rebuild(net, clutter);
-  partner->mirror();
+  PetriNet partner = shuffledCopy(net, clutter);
+  partner.mirror();
   PetriNet copy(net);
-  copy.compose(*partner, "a.", "b.");
+  copy.compose(partner, "a.", "b.");
   return netDump(copy);
 }
 
@@ -234,8 +144,8 @@ void expectSameResults(const PetriNet& source, bool explore, const std::string& 
   std::string first;
   for (unsigned build = 0; build < 6; ++build) {
     Clutter clutter(build * 7919 + 1);
-    const std::unique_ptr<PetriNet> net = rebuild(source, clutter);
-    const std::string text = transformedText(*net, explore, clutter);
+    const PetriNet net = shuffledCopy(source, clutter);
+    const std::string text = transformedText(net, explore, clutter);
     if (build == 0) {
       first = text;
     } else {
@@ -244,31 +154,15 @@ void expectSameResults(const PetriNet& source, bool explore, const std::string& 
   }
 }
 
-/// The net of the determinism report: p (1 token) -> t1 -> output labels a (x1) and b (x2), and
-/// q (1 token) -> t2 -> output label a.
-void buildTwoCarriers(PetriNet& net) {
-  Place& p = net.createPlace("p", 1, 0);
-  Place& q = net.createPlace("q", 1, 0);
-  Transition& t1 = net.createTransition("t1");
-  Transition& t2 = net.createTransition("t2");
-  Label& a = net.createOutputLabel("a");
-  Label& b = net.createOutputLabel("b");
-  net.createArc(p, t1, 1);
-  net.createArc(q, t2, 1);
-  t1.addLabel(a, 1);
-  t1.addLabel(b, 2);
-  t2.addLabel(a, 1);
-}
-
 } // namespace
 
 TEST(DeterminismTransform, TwoCarriersOfOneLabelNormalizeAlike) {
   PetriNet source;
-  buildTwoCarriers(source);
+  buildTwoCarriersOfOneLabel(source);
   for (unsigned build = 0; build < 20; ++build) {
     Clutter clutter(build + 1);
-    const std::unique_ptr<PetriNet> net = rebuild(source, clutter);
-    PetriNet normalized(*net);
+    PetriNet net = shuffledCopy(source, clutter);
+    PetriNet normalized(net);
     normalized.normalize();
     // a comes first: t1 is not normal, so both carriers of a lose it; then b, still carried twice.
     EXPECT_EQ(netDump(normalized), R"(place p tokens=1 capacity=0
@@ -296,7 +190,7 @@ arc t4 -> p4 weight=1
 port "" input= output=a,b synchronous=
 final AND(p1==0, p2==1, p3==0, p4==2)
 )") << "build " << build;
-    const Automaton automaton(*net);
+    const Automaton automaton(net);
     const PetriNet machine = automaton.toStateMachine();
     EXPECT_EQ(machine.getPlaces().size(), 15u) << "build " << build;
     EXPECT_EQ(machine.getTransitions().size(), 21u) << "build " << build;
@@ -305,43 +199,16 @@ final AND(p1==0, p2==1, p3==0, p4==2)
 
 TEST(DeterminismTransform, TwoCarriersOfOneLabel) {
   PetriNet net;
-  buildTwoCarriers(net);
+  buildTwoCarriersOfOneLabel(net);
   expectSameResults(net, true, "two carriers");
 }
 
 TEST(DeterminismTransform, Fixtures) {
-  struct Fixture {
-    const char* file;
-    std::ios_base& (*format)(std::ios_base&);
-    /// Whether the net has finitely many reachable markings, so that it can be explored.
-    bool explore;
-  };
-  const std::vector<Fixture> fixtures = {
-      {"owfn-condition-empty-place-in-disjunction.owfn", io::owfn, true},
-      {"owfn-condition-false-with-empty-place.owfn", io::owfn, true},
-      {"owfn-condition-false-without-places.owfn", io::owfn, true},
-      {"owfn-condition-unsatisfiable-empty-place.owfn", io::owfn, false},
-      {"owfn-default-port-beside-ports.owfn", io::owfn, false},
-      {"owfn-interface-labels.owfn", io::owfn, false},
-      {"owfn-interface-ports.owfn", io::owfn, true},
-      {"owfn-synchronous-multiplicity.owfn", io::owfn, true},
-      {"owfn-typed-places.owfn", io::owfn, false},
-      {"owfn-weight-zero.owfn", io::owfn, false},
-      {"pnml-crlf-latin1.pnml", io::pnml, true},
-      {"pnml-ports-pages.pnml", io::pnml, true},
-      {"pnml-process-mining.pnml", io::pnml, true},
-      {"woflan-sample.wof", io::woflan, false},
-      {"zorva-capacities.zorva", io::zorva, true},
-      {"zorva-markings.zorva", io::zorva, true},
-      {"zorva-repeated-arcs.zorva", io::zorva, true},
-  };
-  for (const Fixture& fixture : fixtures) {
+  for (const NetFixture& fixture : netFixtures()) {
     SCOPED_TRACE(fixture.file);
-    std::istringstream in(fixtureText(fixture.file));
-    in >> fixture.format;
     PetriNet net;
-    io::operator>>(in, net);
-    expectSameResults(net, fixture.explore, fixture.file);
+    readNetFixture(fixture, net);
+    expectSameResults(net, fixture.bounded, fixture.file);
   }
 }
 
