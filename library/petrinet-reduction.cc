@@ -52,12 +52,13 @@ template <typename N> void sortByName(std::vector<N*>& nodes) {
   if (nodes.size() < 2) {
     return;
   }
-  std::vector<std::pair<std::uint64_t, N*>> keyed;
+  using Keyed = std::pair<std::uint64_t, N*>;
+  std::vector<Keyed> keyed;
   keyed.reserve(nodes.size());
   for (N* node : nodes) {
     keyed.emplace_back(namePrefix(node->currentName()), node);
   }
-  std::sort(keyed.begin(), keyed.end(), [](const std::pair<std::uint64_t, N*>& a, const std::pair<std::uint64_t, N*>& b) {
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return a.first != b.first ? a.first < b.first : NameThenAddress()(a.second, b.second);
   });
   for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -1016,7 +1017,8 @@ unsigned int PetriNet::reduce_rule_3t() {
   // All transitions parallel to a candidate lie among the neighbours it scans, and parallelism is
   // an equivalence, so the first member of each class (in name order) stays and all others go.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
-  for (Transition* transition : inNameOrderIf(transitions_, [](const Transition& transition) { return hasArcs(transition); })) {
+  for (Transition* transition :
+       inNameOrderIf(transitions_, [](const Transition& transition) { return hasArcs(transition); })) {
     entries.emplace_back(mix(arcsHash(*transition) + labelsHash(*transition)), transition);
   }
   const auto classes =
