@@ -46,10 +46,12 @@ struct NameThenAddress {
   }
 };
 
-/// Sorts nodes into name order, ties by address. The names' prefixes are compared first, so that
-/// most comparisons stay within the sorted array instead of reaching every node's name.
+/// Sorts nodes into name order, ties by address. For many nodes the names' prefixes are compared
+/// first, so that most comparisons stay within the sorted array instead of reaching every node's
+/// name; a few nodes are sorted in place, without the array of prefixes.
 template <typename N> void sortByName(std::vector<N*>& nodes) {
-  if (nodes.size() < 2) {
+  if (nodes.size() <= 16) {
+    std::sort(nodes.begin(), nodes.end(), NameThenAddress());
     return;
   }
   using Keyed = std::pair<std::uint64_t, N*>;
