@@ -25,7 +25,69 @@ namespace {
 // The rules visit their candidates and neighbours in name order and pick the first node of a set
 // by name, so that what they remove, keep and create follows the net's content, not the addresses
 // of its nodes.
-using util::inNameOrder;
+
+/// The first eight bytes of a name as a number whose order is the names' byte order as far as
+/// those bytes go; shorter names are padded with zero bytes.
+std::uint64_t namePrefix(const std::string& name) {
+  std::uint64_t prefix = 0;
+  const std::size_t length = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(name[i]) : 0U);
+  }
+  return prefix;
+}
+
+/// Name order with ties by address, as util::ByNameThenAddress orders nodes, with one string
+/// comparison per call.
+struct NameThenAddress {
+  bool operator()(const Node* first, const Node* second) const {
+    const int order = first->currentName().compare(second->currentName());
+    return order != 0 ? order < 0 : std::less<const Node*>()(first, second);
+  }
+};
+
+/// Sorts nodes into name order, ties by address. For many nodes the names' prefixes are compared
+/// first, so that most comparisons stay within the sorted array instead of reaching every node's
+/// name; a few nodes are sorted in place, without the array of prefixes.
+template <typename N> void sortByName(std::vector<N*>& nodes) {
+  if (nodes.size() <= 16) {
+    std::sort(nodes.begin(), nodes.end(), NameThenAddress());
+    return;
+  }
+  using Keyed = std::pair<std::uint64_t, N*>;
+  std::vector<Keyed> keyed;
+  keyed.reserve(nodes.size());
+  for (N* node : nodes) {
+    keyed.emplace_back(namePrefix(node->currentName()), node);
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.first != b.first ? a.first < b.first : NameThenAddress()(a.second, b.second);
+  });
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i] = keyed[i].second;
+  }
+}
+
+/// The members of a node set in name order, ties by address.
+template <typename N> std::vector<N*> inNameOrder(const std::set<N*>& nodes) {
+  std::vector<N*> ordered(nodes.begin(), nodes.end());
+  sortByName(ordered);
+  return ordered;
+}
+
+/// The members of a node set that pass a test, in name order. The test must not depend on what
+/// the rule has already taken, so that only the candidates worth visiting are sorted and they
+/// are still visited in the order of the whole set.
+template <typename N, typename Test> std::vector<N*> inNameOrderIf(const std::set<N*>& nodes, Test test) {
+  std::vector<N*> ordered;
+  for (N* node : nodes) {
+    if (test(*node)) {
+      ordered.push_back(node);
+    }
+  }
+  sortByName(ordered);
+  return ordered;
+}
 
 /// The first node of a non-empty set by name; for a one-element set its only node.
 template <typename T> T& firstOf(const std::set<Node*>& nodes) {
@@ -34,7 +96,7 @@ template <typename T> T& firstOf(const std::set<Node*>& nodes) {
 
 /// The pairs of nodes that a rule merges, applied in name order of their first node, so that a
 /// node that takes over several name histories gets them in that order.
-template <typename N> using MergeMap = std::map<N*, N*, util::ByNameThenAddress>;
+template <typename N> using MergeMap = std::map<N*, N*, NameThenAddress>;
 
 unsigned firstPresetWeight(const Node& node) { return (*node.getPresetArcs().begin())->getWeight(); }
 
@@ -653,10 +715,10 @@ unsigned int PetriNet::reduce_identical_places() {
   // no other). Taking candidates in name order pairs the first and second member of each class,
   // then the third and fourth, and so on.
   std::vector<std::pair<std::uint64_t, Place*>> entries;
-  for (Place* place : inNameOrder(places_)) {
-    if (place->getTokenCount() == 0 && allWeightsOne(*place) && hasArcs(*place)) {
-      entries.emplace_back(mix(nodesHash(place->getPreset(), 1) + nodesHash(place->getPostset(), 2)), place);
-    }
+  for (Place* place : inNameOrderIf(places_, [](const Place& place) {
+         return place.getTokenCount() == 0 && allWeightsOne(place) && hasArcs(place);
+       })) {
+    entries.emplace_back(mix(nodesHash(place->getPreset(), 1) + nodesHash(place->getPostset(), 2)), place);
   }
   const auto classes = classesOf(std::move(entries), [](const Place& a, const Place& b) {
     return a.getPreset() == b.getPreset() && a.getPostset() == b.getPostset();
@@ -686,12 +748,12 @@ unsigned int PetriNet::reduce_identical_transitions() {
   // labels are equal. In name order, the first member of a class takes the second as partner,
   // which then stays, and every later member takes it as well.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
-  for (Transition* transition : inNameOrder(transitions_)) {
-    if (allWeightsOne(*transition) && hasArcs(*transition)) {
-      entries.emplace_back(
-          mix(nodesHash(transition->getPreset(), 1) + nodesHash(transition->getPostset(), 2) + labelsHash(*transition)),
-          transition);
-    }
+  for (Transition* transition : inNameOrderIf(transitions_, [](const Transition& transition) {
+         return allWeightsOne(transition) && hasArcs(transition);
+       })) {
+    entries.emplace_back(
+        mix(nodesHash(transition->getPreset(), 1) + nodesHash(transition->getPostset(), 2) + labelsHash(*transition)),
+        transition);
   }
   const auto classes = classesOf(std::move(entries), [](const Transition& a, const Transition& b) {
     return a.getPreset() == b.getPreset() && a.getPostset() == b.getPostset() && a.getLabels() == b.getLabels();
@@ -717,23 +779,25 @@ unsigned int PetriNet::reduce_series_places() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Place*> used;
   std::vector<Transition*> accepted;
-  for (Transition* transition : inNameOrder(cache.singletonPresetTransitions_)) {
-    if (cache.singletonPostsetTransitions_.count(transition) == 0) {
-      continue;
+  auto fits = [&cache, conditionTrue](Transition& transition) {
+    if (cache.singletonPostsetTransitions_.count(&transition) == 0 || isLabelled(transition)) {
+      return false;
     }
-    Place& first = firstOf<Place>(transition->getPreset());
-    Place& second = firstOf<Place>(transition->getPostset());
-    if (used.count(&first) != 0 || used.count(&second) != 0 || isLabelled(*transition)) {
-      continue;
-    }
+    Place& first = firstOf<Place>(transition.getPreset());
+    Place& second = firstOf<Place>(transition.getPostset());
     if (!conditionTrue) {
       const Interval& interval = cache.intervals_[&second];
       if (interval.getLower() != 0 || interval.getUpper() != 0) {
-        continue;
+        return false;
       }
     }
-    if (&first == &second || first.getPreset().empty() || first.getPostset().size() != 1 ||
-        firstPresetWeight(*transition) != 1 || firstPostsetWeight(*transition) != 1 || second.getTokenCount() != 0) {
+    return &first != &second && !first.getPreset().empty() && first.getPostset().size() == 1 &&
+           firstPresetWeight(transition) == 1 && firstPostsetWeight(transition) == 1 && second.getTokenCount() == 0;
+  };
+  for (Transition* transition : inNameOrderIf(cache.singletonPresetTransitions_, fits)) {
+    Place& first = firstOf<Place>(transition->getPreset());
+    Place& second = firstOf<Place>(transition->getPostset());
+    if (used.count(&first) != 0 || used.count(&second) != 0) {
       continue;
     }
     accepted.push_back(transition);
@@ -777,25 +841,30 @@ unsigned int PetriNet::reduce_series_transitions() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<Place*> accepted;
-  for (Place* place : inNameOrder(cache.singletonPresetPlaces_)) {
-    if (cache.singletonPostsetPlaces_.count(place) == 0) {
-      continue;
+  auto fits = [&cache, conditionTrue](Place& place) {
+    if (cache.singletonPostsetPlaces_.count(&place) == 0) {
+      return false;
     }
     if (!conditionTrue) {
-      const Interval& interval = cache.intervals_[place];
+      const Interval& interval = cache.intervals_[&place];
       if (interval.getLower() != 0 || interval.getUpper() != 0) {
-        continue;
+        return false;
       }
     }
-    if (place->getTokenCount() != 0) {
-      continue;
+    if (place.getTokenCount() != 0) {
+      return false;
     }
+    const Transition& input = firstOf<Transition>(place.getPreset());
+    const Transition& output = firstOf<Transition>(place.getPostset());
+    return !input.isSynchronized() && !output.isSynchronized() && !(isLabelled(input) && isLabelled(output)) &&
+           output.getPreset().size() == 1 && output.getInputLabels().empty() &&
+           !intersects(input.getPostset(), output.getPostset()) && firstPresetWeight(place) == 1 &&
+           firstPostsetWeight(place) == 1;
+  };
+  for (Place* place : inNameOrderIf(cache.singletonPresetPlaces_, fits)) {
     Transition& input = firstOf<Transition>(place->getPreset());
     Transition& output = firstOf<Transition>(place->getPostset());
-    if (used.count(&input) != 0 || used.count(&output) != 0 || input.isSynchronized() || output.isSynchronized() ||
-        (isLabelled(input) && isLabelled(output)) || output.getPreset().size() != 1 ||
-        !output.getInputLabels().empty() || intersects(input.getPostset(), output.getPostset()) ||
-        firstPresetWeight(*place) != 1 || firstPostsetWeight(*place) != 1) {
+    if (used.count(&input) != 0 || used.count(&output) != 0) {
       continue;
     }
     accepted.push_back(place);
@@ -894,8 +963,8 @@ unsigned int PetriNet::reduce_rule_3p() {
   };
   std::unordered_set<const Place*> visited;
   MergeMap<Place> removal;
-  for (Place* place : inNameOrder(places_)) {
-    if (visited.count(place) != 0 || !fixed(place)) {
+  for (Place* place : inNameOrderIf(places_, [&fixed](Place& place) { return fixed(&place) && hasArcs(place); })) {
+    if (visited.count(place) != 0) {
       continue;
     }
     const std::set<Node*>* neighbours = nullptr;
@@ -950,10 +1019,9 @@ unsigned int PetriNet::reduce_rule_3t() {
   // All transitions parallel to a candidate lie among the neighbours it scans, and parallelism is
   // an equivalence, so the first member of each class (in name order) stays and all others go.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
-  for (Transition* transition : inNameOrder(transitions_)) {
-    if (hasArcs(*transition)) {
-      entries.emplace_back(mix(arcsHash(*transition) + labelsHash(*transition)), transition);
-    }
+  for (Transition* transition :
+       inNameOrderIf(transitions_, [](const Transition& transition) { return hasArcs(transition); })) {
+    entries.emplace_back(mix(arcsHash(*transition) + labelsHash(*transition)), transition);
   }
   const auto classes =
       classesOf(std::move(entries), [](const Transition& a, const Transition& b) { return parallel(a, b); });
@@ -1000,19 +1068,17 @@ bool PetriNet::reduce_isEqual(Transition* t1, Transition* t2, Place* c, Place* q
 unsigned int PetriNet::reduce_rule_4() {
   ReductionCache& cache = *reductionCache_;
   const bool conditionTrue = finalCondition_ == true;
-  std::vector<Place*> members;
-  for (Place* place : inNameOrder(cache.singletonPostsetPlaces_)) {
-    if (cache.emptyPresetPlaces_.count(place) != 0 || firstPostsetWeight(*place) != 1) {
-      continue;
-    }
-    if (!conditionTrue) {
-      const Interval& interval = cache.intervals_[place];
-      if (interval.getLower() != 0 || interval.getUpper() != 0) {
-        continue;
-      }
-    }
-    members.push_back(place);
-  }
+  const std::vector<Place*> members =
+      inNameOrderIf(cache.singletonPostsetPlaces_, [&cache, conditionTrue](Place& place) {
+        if (cache.emptyPresetPlaces_.count(&place) != 0 || firstPostsetWeight(place) != 1) {
+          return false;
+        }
+        if (conditionTrue) {
+          return true;
+        }
+        const Interval& interval = cache.intervals_[&place];
+        return interval.getLower() == 0 && interval.getUpper() == 0;
+      });
   // For places c and q with the different output transitions t1 and t2, the comparison holds
   // exactly when t1 without c and t2 without q have equal inputs, outputs, weights and labels
   // (neither transition takes from the other's place, whose only output transition is its own).
@@ -1086,22 +1152,17 @@ unsigned int PetriNet::reduce_rule_4() {
 
 unsigned int PetriNet::reduce_rule_7() {
   ReductionCache& cache = *reductionCache_;
-  std::vector<Place*> accepted;
-  for (Place* place : inNameOrder(places_)) {
-    if (!loopsBalanced(*place)) {
-      continue;
+  const std::vector<Place*> accepted = inNameOrderIf(places_, [](const Place& place) {
+    if (!loopsBalanced(place)) {
+      return false;
     }
-    bool enough = true;
-    for (const Arc* arc : place->getPostsetArcs()) {
-      if (place->getTokenCount() < arc->getWeight()) {
-        enough = false;
-        break;
+    for (const Arc* arc : place.getPostsetArcs()) {
+      if (place.getTokenCount() < arc->getWeight()) {
+        return false;
       }
     }
-    if (enough) {
-      accepted.push_back(place);
-    }
-  }
+    return true;
+  });
   std::set<Transition*> removal;
   for (Place* place : accepted) {
     bool first = true;
@@ -1132,24 +1193,26 @@ unsigned int PetriNet::reduce_rule_8() {
   ReductionCache& cache = *reductionCache_;
   std::unordered_set<const Transition*> stay;
   std::set<Transition*> removal;
-  for (Transition* transition : inNameOrder(transitions_)) {
-    if (stay.count(transition) != 0 || !loopsBalanced(*transition) || transition->getPreset().empty()) {
+  for (Transition* transition : inNameOrderIf(transitions_, [](const Transition& transition) {
+         return !transition.getPreset().empty() && loopsBalanced(transition);
+       })) {
+    if (stay.count(transition) != 0) {
       continue;
     }
     // A partner takes from every input place of the candidate, so it is an output transition of
     // each of them; the first one in name order is found among the output transitions of the
     // input place that has the fewest (the first such place by name).
-    const Node* narrowest = nullptr;
-    for (const Node* place : inNameOrder(transition->getPreset())) {
-      if (narrowest == nullptr || place->getPostset().size() < narrowest->getPostset().size()) {
-        narrowest = place;
-      }
-    }
-    for (Node* node : inNameOrder(narrowest->getPostset())) {
+    const Node* narrowest = *std::min_element(
+        transition->getPreset().begin(), transition->getPreset().end(), [](const Node* first, const Node* second) {
+          const std::size_t firstSize = first->getPostset().size();
+          const std::size_t secondSize = second->getPostset().size();
+          return firstSize != secondSize ? firstSize < secondSize : NameThenAddress()(first, second);
+        });
+    const std::size_t inputs = transition->getPreset().size();
+    for (Node* node : inNameOrderIf(narrowest->getPostset(), [transition, inputs](const Node& partner) {
+           return &partner != transition && partner.getPreset().size() >= inputs;
+         })) {
       auto* partner = static_cast<Transition*>(node);
-      if (partner == transition || partner->getPreset().size() < transition->getPreset().size()) {
-        continue;
-      }
       bool covers = true;
       for (const Arc* arc : transition->getPresetArcs()) {
         const Arc* other = findArc(arc->getSourceNode(), *partner);
@@ -1187,6 +1250,16 @@ void addLabels(Transition& target, const Transition& source, unsigned int factor
   }
 }
 
+/// Whether a rule has already taken one of the transitions.
+bool anyTaken(const std::set<Node*>& transitions, const std::unordered_set<const Transition*>& used) {
+  for (const Node* node : transitions) {
+    if (used.count(static_cast<const Transition*>(node)) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 } // namespace
 
 unsigned int PetriNet::reduce_rule_5() {
@@ -1194,45 +1267,36 @@ unsigned int PetriNet::reduce_rule_5() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<std::pair<Place*, unsigned int>> accepted;
-  for (Place* place : inNameOrder(places_)) {
-    if (cache.emptyPresetPlaces_.count(place) != 0 || cache.emptyPostsetPlaces_.count(place) != 0) {
-      continue;
+  auto fits = [&cache, conditionTrue](Place& place) {
+    if (cache.emptyPresetPlaces_.count(&place) != 0 || cache.emptyPostsetPlaces_.count(&place) != 0) {
+      return false;
     }
-    const std::set<Node*>& inputs = place->getPreset();
-    const std::set<Node*>& outputs = place->getPostset();
-    bool rejected = false;
+    const std::set<Node*>& inputs = place.getPreset();
+    const std::set<Node*>& outputs = place.getPostset();
     bool inputsUnlabelled = true;
-    for (Node* node : inputs) {
+    for (const Node* node : inputs) {
       const auto* input = static_cast<const Transition*>(node);
-      if (used.count(input) != 0 || input->isSynchronized()) {
-        rejected = true;
-        break;
+      if (input->isSynchronized()) {
+        return false;
       }
       inputsUnlabelled = inputsUnlabelled && !isLabelled(*input);
     }
-    if (rejected) {
-      continue;
-    }
     bool outputLabel = false;
-    for (Node* node : outputs) {
+    for (const Node* node : outputs) {
       const auto* output = static_cast<const Transition*>(node);
-      if (used.count(output) != 0 || output->isSynchronized() || !output->getInputLabels().empty()) {
-        rejected = true;
-        break;
+      if (output->isSynchronized() || !output->getInputLabels().empty()) {
+        return false;
       }
       outputLabel = outputLabel || !output->getOutputLabels().empty();
     }
-    if (rejected) {
-      continue;
-    }
     // An output arc of weight 0 would make the place give up any number of tokens at once.
-    const unsigned int k = firstPostsetWeight(*place);
+    const unsigned int k = firstPostsetWeight(place);
     if (k == 0) {
-      continue;
+      return false;
     }
-    const unsigned int rest = place->getTokenCount() % k;
+    const unsigned int rest = place.getTokenCount() % k;
     if (intersects(inputs, outputs)) {
-      continue;
+      return false;
     }
     bool producing = outputLabel;
     bool singleInputs = true;
@@ -1241,33 +1305,37 @@ unsigned int PetriNet::reduce_rule_5() {
       singleInputs = singleInputs && output->getPreset().size() == 1;
     }
     if (!producing || !singleInputs || (!inputsUnlabelled && outputLabel)) {
-      continue;
+      return false;
     }
     if (!conditionTrue) {
-      const Interval& interval = cache.intervals_[place];
+      const Interval& interval = cache.intervals_[&place];
       if (static_cast<long long>(interval.getLower()) != rest || static_cast<long long>(interval.getUpper()) != rest) {
-        continue;
+        return false;
       }
     }
-    bool fits = true;
-    for (const Arc* arc : place->getPostsetArcs()) {
-      fits = fits && arc->getWeight() == k;
+    bool weightsFit = true;
+    for (const Arc* arc : place.getPostsetArcs()) {
+      weightsFit = weightsFit && arc->getWeight() == k;
     }
     if (outputs.size() == 1) {
-      for (const Arc* arc : place->getPresetArcs()) {
-        fits = fits && arc->getWeight() % k == 0;
+      for (const Arc* arc : place.getPresetArcs()) {
+        weightsFit = weightsFit && arc->getWeight() % k == 0;
       }
-      fits = fits && !(outputLabel && place->getTokenCount() >= k);
-    } else {
-      fits = fits && place->getTokenCount() < k;
-      for (const Arc* arc : place->getPresetArcs()) {
-        fits = fits && arc->getWeight() == k;
-      }
+      return weightsFit && !(outputLabel && place.getTokenCount() >= k);
     }
-    if (!fits) {
+    weightsFit = weightsFit && place.getTokenCount() < k;
+    for (const Arc* arc : place.getPresetArcs()) {
+      weightsFit = weightsFit && arc->getWeight() == k;
+    }
+    return weightsFit;
+  };
+  for (Place* place : inNameOrderIf(places_, fits)) {
+    const std::set<Node*>& inputs = place->getPreset();
+    const std::set<Node*>& outputs = place->getPostset();
+    if (anyTaken(inputs, used) || anyTaken(outputs, used)) {
       continue;
     }
-    accepted.emplace_back(place, k);
+    accepted.emplace_back(place, firstPostsetWeight(*place));
     for (const Node* node : inputs) {
       used.insert(static_cast<const Transition*>(node));
     }
@@ -1341,50 +1409,52 @@ unsigned int PetriNet::reduce_rule_6() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<Place*> accepted;
-  for (Place* place : inNameOrder(cache.singletonPresetPlaces_)) {
-    if (cache.emptyPostsetPlaces_.count(place) != 0) {
-      continue;
+  auto fits = [&cache, conditionTrue](Place& place) {
+    if (cache.emptyPostsetPlaces_.count(&place) != 0) {
+      return false;
     }
-    const Transition& input = firstOf<Transition>(place->getPreset());
-    if (used.count(&input) != 0 || input.isSynchronized()) {
-      continue;
+    const Transition& input = firstOf<Transition>(place.getPreset());
+    if (input.isSynchronized()) {
+      return false;
     }
-    bool rejected = false;
-    for (const Node* node : place->getPostset()) {
-      const auto* output = static_cast<const Transition*>(node);
-      if (used.count(output) != 0 || output->isSynchronized()) {
-        rejected = true;
-        break;
+    for (const Node* node : place.getPostset()) {
+      if (static_cast<const Transition*>(node)->isSynchronized()) {
+        return false;
       }
     }
-    if (rejected || input.getPostset().size() != 1 || !input.getOutputLabels().empty() ||
-        place->getPostset().count(const_cast<Transition*>(&input)) != 0) {
-      continue;
+    if (input.getPostset().size() != 1 || !input.getOutputLabels().empty() ||
+        place.getPostset().count(const_cast<Transition*>(&input)) != 0) {
+      return false;
     }
     if (!conditionTrue) {
-      const Interval& interval = cache.intervals_[place];
-      const long long tokens = place->getTokenCount();
+      const Interval& interval = cache.intervals_[&place];
+      const long long tokens = place.getTokenCount();
       if (interval.getLower() != tokens || interval.getUpper() != tokens) {
-        continue;
+        return false;
       }
     }
+    bool rejected = false;
     for (const Node* node : input.getPreset()) {
       rejected = rejected || node->getPostset().size() != 1;
     }
     for (const auto& label : input.getLabels()) {
       rejected = rejected || label.first->getTransitions().size() != 1;
     }
-    const unsigned int weight = firstPresetWeight(*place);
-    for (const Arc* arc : place->getPostsetArcs()) {
+    const unsigned int weight = firstPresetWeight(place);
+    for (const Arc* arc : place.getPostsetArcs()) {
       rejected = rejected || arc->getWeight() != weight;
     }
-    rejected = rejected || weight <= place->getTokenCount();
+    rejected = rejected || weight <= place.getTokenCount();
     if (isLabelled(input)) {
-      for (const Node* node : place->getPostset()) {
+      for (const Node* node : place.getPostset()) {
         rejected = rejected || isLabelled(static_cast<const Transition&>(*node));
       }
     }
-    if (rejected) {
+    return !rejected;
+  };
+  for (Place* place : inNameOrderIf(cache.singletonPresetPlaces_, fits)) {
+    const Transition& input = firstOf<Transition>(place->getPreset());
+    if (used.count(&input) != 0 || anyTaken(place->getPostset(), used)) {
       continue;
     }
     accepted.push_back(place);
@@ -1439,28 +1509,25 @@ unsigned int PetriNet::reduce_rule_9() {
   const bool conditionTrue = finalCondition_ == true;
   std::unordered_set<const Transition*> used;
   std::vector<Place*> accepted;
-  for (Place* place : inNameOrder(cache.singletonPostsetPlaces_)) {
-    if (cache.emptyPresetPlaces_.count(place) != 0) {
-      continue;
+  auto fits = [&cache, conditionTrue](Place& place) {
+    if (cache.emptyPresetPlaces_.count(&place) != 0) {
+      return false;
     }
-    const Transition& output = firstOf<Transition>(place->getPostset());
-    if (used.count(&output) != 0 || isLabelled(output)) {
-      continue;
-    }
-    bool rejected = false;
-    for (const Node* node : place->getPreset()) {
-      rejected = rejected || used.count(static_cast<const Transition*>(node)) != 0;
-    }
-    if (rejected || firstPostsetWeight(*place) != 1) {
-      continue;
+    const Transition& output = firstOf<Transition>(place.getPostset());
+    if (isLabelled(output) || firstPostsetWeight(place) != 1) {
+      return false;
     }
     if (!conditionTrue) {
-      const Interval& interval = cache.intervals_[place];
+      const Interval& interval = cache.intervals_[&place];
       if (interval.getLower() != 0 || interval.getUpper() != 0) {
-        continue;
+        return false;
       }
     }
-    if (output.getPreset().size() != 1 || output.getPostset().empty() || output.getPostset().count(place) != 0) {
+    return output.getPreset().size() == 1 && !output.getPostset().empty() && output.getPostset().count(&place) == 0;
+  };
+  for (Place* place : inNameOrderIf(cache.singletonPostsetPlaces_, fits)) {
+    const Transition& output = firstOf<Transition>(place->getPostset());
+    if (used.count(&output) != 0 || anyTaken(place->getPreset(), used)) {
       continue;
     }
     accepted.push_back(place);

@@ -516,6 +516,25 @@ TEST(Rule3t, KeepsTheFirstOfThreeParallelTransitions) {
                                             {{"a", order[0]}, {"b", order[1]}, {"c", order[2]}})));
 }
 
+TEST(Rule3t, KeepsTheFirstByNameAmongNamesThatAgreeInTheirFirstBytes) {
+  PetriNet net;
+  build(net, "x=1 y", "parallel_b parallem parallel parall parallel_a w",
+        "x>parallel_b parallel_b>y x>parallem parallem>y x>parallel parallel>y x>parall parall>y "
+        "x>parallel_a parallel_a>y y>w w>x");
+  EXPECT_EQ(run(net, &PetriNet::reduce_rule_3t), 4u);
+  EXPECT_EQ(lines(netDump(net)), lines("place x tokens=1 capacity=0\n"
+                                       "place y tokens=0 capacity=0\n"
+                                       "transition parall type=INTERNAL cost=0 "
+                                       "history=parall,parallel,parallel_a,parallel_b,parallem\n"
+                                       "transition w type=INTERNAL cost=0\n"
+                                       "arc x -> parall weight=1\n"
+                                       "arc parall -> y weight=1\n"
+                                       "arc y -> w weight=1\n"
+                                       "arc w -> x weight=1\n"
+                                       "port \"\" input= output= synchronous=\n"
+                                       "final TRUE\n"));
+}
+
 class Rule3tKept : public ::testing::TestWithParam<Untouched> {};
 TEST_P(Rule3tKept, NothingIsRemoved) { expectUntouched(GetParam(), &PetriNet::reduce_rule_3t); }
 INSTANTIATE_TEST_SUITE_P(
