@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <functional>
 #include <set>
 #include <string>
@@ -45,18 +47,59 @@ struct ByName {
 /// A strict order for the keys of ordered containers: name order, objects of one name by address.
 struct ByNameThenAddress {
   template <typename Object> bool operator()(const Object* first, const Object* second) const {
-    if (ByName()(first, second)) {
-      return true;
+    if constexpr (std::is_base_of<Node, Object>::value) {
+      // Nodes are sorted by the thousand in reduction: one comparison of their names.
+      const int order = first->currentName().compare(second->currentName());
+      return order != 0 ? order < 0 : std::less<const Object*>()(first, second);
+    } else {
+      if (ByName()(first, second)) {
+        return true;
+      }
+      return !ByName()(second, first) && std::less<const Object*>()(first, second);
     }
-    return !ByName()(second, first) && std::less<const Object*>()(first, second);
   }
 };
+
+/// The first eight bytes of a name as a number whose order is the names' byte order as far as
+/// those bytes go; shorter names are padded with zero bytes.
+inline std::uint64_t namePrefix(const std::string& name) {
+  std::uint64_t prefix = 0;
+  const std::size_t length = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(name[i]) : 0U);
+  }
+  return prefix;
+}
+
+/// Sorts objects into name order, ties by address. Many nodes are sorted on their names'
+/// prefixes first, so that most comparisons stay within the sorted array instead of reaching
+/// every node's name; a few, and other objects, are sorted in place.
+template <typename Object> void sortByName(std::vector<Object*>& objects) {
+  if constexpr (std::is_base_of<Node, Object>::value) {
+    if (objects.size() > 16) {
+      using Keyed = std::pair<std::uint64_t, Object*>;
+      std::vector<Keyed> keyed;
+      keyed.reserve(objects.size());
+      for (Object* object : objects) {
+        keyed.emplace_back(namePrefix(object->currentName()), object);
+      }
+      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return a.first != b.first ? a.first < b.first : ByNameThenAddress()(a.second, b.second);
+      });
+      for (std::size_t i = 0; i < objects.size(); ++i) {
+        objects[i] = keyed[i].second;
+      }
+      return;
+    }
+  }
+  std::sort(objects.begin(), objects.end(), ByNameThenAddress());
+}
 
 /// The members of a pointer set in name order; members of one name keep the set's order. (The
 /// ties go by address, which is the set's order, so no stable sort and its buffer is needed.)
 template <typename Object> std::vector<Object*> inNameOrder(const std::set<Object*>& objects) {
   std::vector<Object*> ordered(objects.begin(), objects.end());
-  std::sort(ordered.begin(), ordered.end(), ByNameThenAddress());
+  sortByName(ordered);
   return ordered;
 }
 

@@ -25,55 +25,7 @@ namespace {
 // The rules visit their candidates and neighbours in name order and pick the first node of a set
 // by name, so that what they remove, keep and create follows the net's content, not the addresses
 // of its nodes.
-
-/// The first eight bytes of a name as a number whose order is the names' byte order as far as
-/// those bytes go; shorter names are padded with zero bytes.
-std::uint64_t namePrefix(const std::string& name) {
-  std::uint64_t prefix = 0;
-  const std::size_t length = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(name[i]) : 0U);
-  }
-  return prefix;
-}
-
-/// Name order with ties by address, as util::ByNameThenAddress orders nodes, with one string
-/// comparison per call.
-struct NameThenAddress {
-  bool operator()(const Node* first, const Node* second) const {
-    const int order = first->currentName().compare(second->currentName());
-    return order != 0 ? order < 0 : std::less<const Node*>()(first, second);
-  }
-};
-
-/// Sorts nodes into name order, ties by address. For many nodes the names' prefixes are compared
-/// first, so that most comparisons stay within the sorted array instead of reaching every node's
-/// name; a few nodes are sorted in place, without the array of prefixes.
-template <typename N> void sortByName(std::vector<N*>& nodes) {
-  if (nodes.size() <= 16) {
-    std::sort(nodes.begin(), nodes.end(), NameThenAddress());
-    return;
-  }
-  using Keyed = std::pair<std::uint64_t, N*>;
-  std::vector<Keyed> keyed;
-  keyed.reserve(nodes.size());
-  for (N* node : nodes) {
-    keyed.emplace_back(namePrefix(node->currentName()), node);
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return a.first != b.first ? a.first < b.first : NameThenAddress()(a.second, b.second);
-  });
-  for (std::size_t i = 0; i < nodes.size(); ++i) {
-    nodes[i] = keyed[i].second;
-  }
-}
-
-/// The members of a node set in name order, ties by address.
-template <typename N> std::vector<N*> inNameOrder(const std::set<N*>& nodes) {
-  std::vector<N*> ordered(nodes.begin(), nodes.end());
-  sortByName(ordered);
-  return ordered;
-}
+using util::inNameOrder;
 
 /// The members of a node set that pass a test, in name order. The test must not depend on what
 /// the rule has already taken, so that only the candidates worth visiting are sorted and they
@@ -85,7 +37,7 @@ template <typename N, typename Test> std::vector<N*> inNameOrderIf(const std::se
       ordered.push_back(node);
     }
   }
-  sortByName(ordered);
+  util::sortByName(ordered);
   return ordered;
 }
 
@@ -96,7 +48,7 @@ template <typename T> T& firstOf(const std::set<Node*>& nodes) {
 
 /// The pairs of nodes that a rule merges, applied in name order of their first node, so that a
 /// node that takes over several name histories gets them in that order.
-template <typename N> using MergeMap = std::map<N*, N*, NameThenAddress>;
+template <typename N> using MergeMap = std::map<N*, N*, util::ByNameThenAddress>;
 
 unsigned firstPresetWeight(const Node& node) { return (*node.getPresetArcs().begin())->getWeight(); }
 
@@ -1206,7 +1158,7 @@ unsigned int PetriNet::reduce_rule_8() {
         transition->getPreset().begin(), transition->getPreset().end(), [](const Node* first, const Node* second) {
           const std::size_t firstSize = first->getPostset().size();
           const std::size_t secondSize = second->getPostset().size();
-          return firstSize != secondSize ? firstSize < secondSize : NameThenAddress()(first, second);
+          return firstSize != secondSize ? firstSize < secondSize : util::ByNameThenAddress()(first, second);
         });
     const std::size_t inputs = transition->getPreset().size();
     for (Node* node : inNameOrderIf(narrowest->getPostset(), [transition, inputs](const Node& partner) {
