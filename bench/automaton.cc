@@ -19,6 +19,7 @@
 #include "formula.h"
 #include "marking.h"
 #include "myio.h"
+#include "nets.h"
 #include "petrinet.h"
 
 using namespace vondrel;
@@ -337,25 +338,7 @@ void againstExploration(benchmark::State& state, PetriNet& net, Operation operat
   state.counters["peak_bytes_per_state"] = bytes / static_cast<double>(figures.states);
 }
 
-/// The dining philosophers net of the dinegen program.
-PetriNet philosophers(int n, int k) {
-  const std::string command = std::string(DINEGEN_PATH) + " " + std::to_string(n) + " " + std::to_string(k);
-  std::FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    throw std::runtime_error("cannot run " + command);
-  }
-  std::string text;
-  char buffer[4096];
-  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    text.append(buffer, count);
-  }
-  pclose(pipe);
-  std::istringstream in(text);
-  in >> io::owfn;
-  PetriNet net;
-  in >> net;
-  return net;
-}
+using bench::philosophers;
 
 /// A workflow net in the shape of real process models: a start place, then stages one after
 /// the other, each an AND-split into parallel branches of a few steps and an AND-join; the final
