@@ -1401,6 +1401,18 @@ std::ostream& writePlainProposition(std::ostream& stream, const formula::Proposi
   return stream;
 }
 
+/// The id of the default port's element: the first of "portId1", "portId2", ... that names no
+/// node, label or port of the net, so that the element shares its id with none of theirs.
+std::string defaultPortId(const Interface& interface) {
+  const PetriNet& net = interface.getPetriNet();
+  for (unsigned number = 1;; ++number) {
+    std::string id = "portId" + std::to_string(number);
+    if (!net.containsNode(id) && interface.findLabel(id) == nullptr && interface.getPort(id) == nullptr) {
+      return id;
+    }
+  }
+}
+
 const char* labelElement(Label::Type type) {
   switch (type) {
   case Label::INPUT:
@@ -1462,17 +1474,19 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
 std::ostream& output(std::ostream& stream, const Interface& interface) {
   stream << "    <ports>\n";
   const std::map<std::string, Port*>& ports = interface.getPorts();
-  if (ports.size() < 2) {
-    stream << "      <port id=\"portId1\">\n";
-    if (const Port* port = interface.getPort("")) {
-      stream << *port;
+  const Port* defaultPort = interface.getPort("");
+  // The default port has no name to write, so it gets an element of its own when it is the only
+  // port or holds labels: every label that a transition refers to must be declared.
+  if (ports.size() < 2 || (defaultPort != nullptr && !defaultPort->isEmpty())) {
+    stream << "      <port id=\"" << Escaped{defaultPortId(interface)} << "\">\n";
+    if (defaultPort != nullptr) {
+      stream << *defaultPort;
     }
     stream << "      </port>\n";
-  } else {
-    for (const auto& entry : ports) {
-      if (!entry.first.empty()) {
-        stream << "      <port id=\"" << Escaped{entry.first} << "\">\n" << *entry.second << "      </port>\n";
-      }
+  }
+  for (const auto& entry : ports) {
+    if (!entry.first.empty()) {
+      stream << "      <port id=\"" << Escaped{entry.first} << "\">\n" << *entry.second << "      </port>\n";
     }
   }
   return stream << "    </ports>\n";

@@ -47,6 +47,14 @@ std::string write(const PetriNet& net) {
   return out.str();
 }
 
+PetriNet readOwfn(const std::string& text) {
+  std::istringstream in(text);
+  in >> io::owfn;
+  PetriNet net;
+  io::operator>>(in, net);
+  return net;
+}
+
 /// Writes the net, reads the document back and writes that net again: both documents are equal
 /// and well-formed, and the net read back from the second equals the one from the first. Returns
 /// the net read back first.
@@ -62,7 +70,8 @@ PetriNet expectRoundTrip(const PetriNet& net) {
 }
 
 TEST(PnmlRoundTrip, Fixtures) {
-  for (const char* name : {"pnml-ports-pages.pnml", "pnml-process-mining.pnml", "pnml-data-petri-net.pnml"}) {
+  for (const char* name : {"pnml-ports-pages.pnml", "pnml-process-mining.pnml", "pnml-data-petri-net.pnml",
+                           "pnml-default-port-beside-ports.pnml"}) {
     SCOPED_TRACE(name);
     const PetriNet net = read(fixtureText(name));
     EXPECT_EQ(netDump(expectRoundTrip(net)), netDump(net));
@@ -79,7 +88,7 @@ TEST(PnmlRoundTrip, NetWithoutFinalMarkings) {
 }
 
 TEST(PnmlRoundTrip, OwfnNamesWithMarkupCharacters) {
-  std::istringstream in(R"(INTERFACE
+  const PetriNet net = readOwfn(R"(INTERFACE
   INPUT in&out;
 PLACE a&b, c<d>"e';
 INITIALMARKING a&b: 1;
@@ -88,9 +97,6 @@ TRANSITION t<&>
   CONSUME a&b, in&out;
   PRODUCE c<d>"e': 2;
 )");
-  in >> io::owfn;
-  PetriNet net;
-  io::operator>>(in, net);
   EXPECT_EQ(netDump(expectRoundTrip(net)), R"(place a&b tokens=1 capacity=0
 place c<d>"e' tokens=0 capacity=0
 transition t<&> type=INPUT cost=0 labels=/in&out:i*1
@@ -99,6 +105,65 @@ arc t<&> -> c<d>"e' weight=2
 port "" input=in&out output= synchronous=
 final AND(a&b==0, c<d>"e'==1)
 )");
+}
+
+/// An owfn net and the net that its pnml document reads back as.
+struct OwfnCase {
+  const char* name;
+  std::string owfn;
+  std::string dump;
+};
+
+void PrintTo(const OwfnCase& row, std::ostream* os) { *os << row.name; }
+
+const std::vector<OwfnCase>& owfnCases() {
+  static const std::vector<OwfnCase> cases = {
+      // Every label reads back, the ones of the default port beside named ports included, and
+      // lands in the default port.
+      {"DefaultPortBesideAPort",
+       "PLACE INTERNAL p; INPUT a, b; PORTS x: b; INITIALMARKING p; FINALCONDITION TRUE;\n"
+       "TRANSITION t CONSUME a, p; PRODUCE p;\n",
+       "place p tokens=1 capacity=0\ntransition t type=INPUT cost=0 labels=/a:i*1\narc p -> t weight=1\n"
+       "arc t -> p weight=1\nport \"\" input=a,b output= synchronous=\nfinal TRUE\n"},
+      {"DefaultPortBesidePortsFixture", fixtureText("owfn-default-port-beside-ports.owfn"),
+       "place p tokens=1 capacity=0\nplace q tokens=0 capacity=0\n"
+       "transition t1 type=INOUT cost=0 labels=/a:i*1,/c:o*1,/s:s*1\n"
+       "transition t2 type=INPUT cost=0 labels=/b:i*1,/u:s*1\n"
+       "arc p -> t1 weight=1\narc t1 -> q weight=1\narc t2 -> q weight=1\n"
+       "port \"\" input=a,b output=c synchronous=s,u\nfinal AND(p==0, q==1)\n"},
+      // The default port's element takes an id that no node, label or port has.
+      {"NamesLikeTheDefaultPortsId",
+       "PLACE INTERNAL portId1; INPUT portId2, b; PORTS portId3: b; INITIALMARKING portId1;\n"
+       "FINALCONDITION TRUE; TRANSITION t CONSUME portId2, portId1; PRODUCE portId1;\n",
+       "place portId1 tokens=1 capacity=0\ntransition t type=INPUT cost=0 labels=/portId2:i*1\n"
+       "arc portId1 -> t weight=1\narc t -> portId1 weight=1\nport \"\" input=b,portId2 output= synchronous=\nfinal TRUE\n"},
+      // The form says no multiplicity: a label that a transition carries is referred to once and
+      // reads back with multiplicity 1, also when it had 0.
+      {"LabelMultiplicityZero",
+       "PLACE INTERNAL p; INPUT a; INITIALMARKING p; FINALCONDITION TRUE;\n"
+       "TRANSITION t CONSUME a:0, p; PRODUCE p;\n",
+       "place p tokens=1 capacity=0\ntransition t type=INPUT cost=0 labels=/a:i*1\narc p -> t weight=1\n"
+       "arc t -> p weight=1\nport \"\" input=a output= synchronous=\nfinal TRUE\n"},
+  };
+  return cases;
+}
+
+class PnmlFromOwfn : public ::testing::TestWithParam<OwfnCase> {};
+
+TEST_P(PnmlFromOwfn, ReadsBack) {
+  const std::string first = write(readOwfn(GetParam().owfn));
+  EXPECT_TRUE(wellFormedXml(first));
+  const PetriNet again = read(first);
+  EXPECT_EQ(netDump(again), GetParam().dump);
+  EXPECT_EQ(netDump(expectRoundTrip(again)), netDump(again));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllCases, PnmlFromOwfn, ::testing::ValuesIn(owfnCases()),
+                         [](const ::testing::TestParamInfo<OwfnCase>& info) { return info.param.name; });
+
+TEST(PnmlRoundTrip, DefaultPortBesidePortsFixtureIsTheWritersText) {
+  EXPECT_EQ(write(readOwfn(fixtureText("owfn-default-port-beside-ports.owfn"))),
+            fixtureText("pnml-default-port-beside-ports.pnml"));
 }
 
 TEST(PnmlRoundTrip, DataPetriNetExport) {

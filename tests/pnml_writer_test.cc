@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <set>
 #include <sstream>
@@ -133,13 +134,19 @@ TEST(PnmlWriter, DefaultPortWithoutLabels) {
   EXPECT_TRUE(wellFormedXml(text));
 }
 
-TEST(PnmlWriter, NamedPortsLeaveOutTheDefaultPort) {
-  PetriNet net;
-  net.createInputLabel("lost");
-  net.createOutputLabel("b", "second");
-  net.createSynchronizeLabel("s", "first");
-  const std::string text = pnmlText(net);
-  EXPECT_EQ(between(text, "    <ports>", "</ports>\n"), R"(    <ports>
+TEST(PnmlWriter, PortElements) {
+  struct Row {
+    const char* name;
+    std::function<void(PetriNet&)> build;
+    const char* ports;
+  };
+  const Row rows[] = {
+      {"NamedPortsWithoutTheEmptyDefaultPort",
+       [](PetriNet& net) {
+         net.createOutputLabel("b", "second");
+         net.createSynchronizeLabel("s", "first");
+       },
+       R"(    <ports>
       <port id="first">
         <synchronous id="s" />
       </port>
@@ -147,8 +154,53 @@ TEST(PnmlWriter, NamedPortsLeaveOutTheDefaultPort) {
         <output id="b" />
       </port>
     </ports>
-)");
-  EXPECT_TRUE(wellFormedXml(text));
+)"},
+      // The labels of the default port get an element of their own before the named ports.
+      {"DefaultPortLabelsBesideNamedPorts",
+       [](PetriNet& net) {
+         net.createTransition("t").addLabel(net.createInputLabel("own"), 1);
+         net.createOutputLabel("b", "second");
+         net.createSynchronizeLabel("s", "first");
+       },
+       R"(    <ports>
+      <port id="portId1">
+        <input id="own" />
+      </port>
+      <port id="first">
+        <synchronous id="s" />
+      </port>
+      <port id="second">
+        <output id="b" />
+      </port>
+    </ports>
+)"},
+      // The default port's id is one that no node, label or port of the net has.
+      {"OnlyPortBesideANodeOfItsId", [](PetriNet& net) { net.createPlace("portId1"); },
+       "    <ports>\n      <port id=\"portId2\">\n\n      </port>\n    </ports>\n"},
+      {"DefaultPortBesideNamesOfItsId",
+       [](PetriNet& net) {
+         net.createTransition("portId2");
+         net.createInputLabel("portId3");
+         net.createOutputLabel("b", "portId1");
+       },
+       R"(    <ports>
+      <port id="portId4">
+        <input id="portId3" />
+      </port>
+      <port id="portId1">
+        <output id="b" />
+      </port>
+    </ports>
+)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    PetriNet net;
+    row.build(net);
+    const std::string text = pnmlText(net);
+    EXPECT_EQ(between(text, "    <ports>", "</ports>\n"), row.ports);
+    EXPECT_TRUE(wellFormedXml(text));
+  }
 }
 
 TEST(PnmlWriter, TransitionsReferToEachLabelOnce) {
