@@ -20,25 +20,30 @@ const Node& otherEnd(const Arc& arc, const Place* place) {
 
 } // namespace
 
-bool ArcOrder::operator()(const Arc* first, const Arc* second) const {
-  const Place* firstPlace = first->getPlace();
-  const Place* secondPlace = second->getPlace();
+int compareArcs(const Arc& first, const Arc& second) {
+  const Place* firstPlace = first.getPlace();
+  const Place* secondPlace = second.getPlace();
   const int places = firstPlace->currentName().compare(secondPlace->currentName());
   if (places != 0) {
-    return places < 0;
+    return places;
   }
-  const int transitions = otherEnd(*first, firstPlace).currentName().compare(otherEnd(*second, secondPlace).currentName());
+  const int transitions = otherEnd(first, firstPlace).currentName().compare(otherEnd(second, secondPlace).currentName());
   if (transitions != 0) {
-    return transitions < 0;
+    return transitions;
   }
-  return &first->getSourceNode() == firstPlace && &second->getSourceNode() != secondPlace;
+  const bool firstFromPlace = &first.getSourceNode() == firstPlace;
+  const bool secondFromPlace = &second.getSourceNode() == secondPlace;
+  return firstFromPlace == secondFromPlace ? 0 : (firstFromPlace ? -1 : 1);
 }
 
-bool EdgeOrder::operator()(const Edge* first, const Edge* second) const {
-  if (first->getLabel() != second->getLabel()) {
-    return first->getLabel() < second->getLabel();
+int compareEdges(const Edge& first, const Edge& second) {
+  const int labels = first.getLabel().compare(second.getLabel());
+  if (labels != 0) {
+    return labels;
   }
-  return first->getDestination().getName() < second->getDestination().getName();
+  const unsigned firstDestination = first.getDestination().getName();
+  const unsigned secondDestination = second.getDestination().getName();
+  return firstDestination == secondDestination ? 0 : (firstDestination < secondDestination ? -1 : 1);
 }
 
 namespace {

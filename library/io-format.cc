@@ -47,19 +47,17 @@ std::ostream& writeProposition(std::ostream& stream, const formula::Proposition&
   return stream;
 }
 
+using LabelEntries = std::vector<std::pair<const Label*, unsigned>>;
+
 /// The labels that a transition carries, with their multiplicities, in label order; labels alike
 /// in name, type and port go by multiplicity (entries alike in both are written alike).
-std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& transition) {
+LabelEntries labelsInOrder(const Transition& transition) {
   const std::map<Label*, unsigned>& labels = transition.getLabels();
-  std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
-  const content::ByName labelOrder;
+  LabelEntries ordered(labels.begin(), labels.end());
   std::sort(ordered.begin(), ordered.end(),
-            [&labelOrder](const std::pair<const Label*, unsigned>& first,
-                          const std::pair<const Label*, unsigned>& second) {
-              if (labelOrder(first.first, second.first)) {
-                return true;
-              }
-              return !labelOrder(second.first, first.first) && first.second < second.second;
+            [](const std::pair<const Label*, unsigned>& first, const std::pair<const Label*, unsigned>& second) {
+              const int order = content::compareLabels(*first.first, *second.first);
+              return order != 0 ? order < 0 : first.second < second.second;
             });
   return ordered;
 }
@@ -166,10 +164,9 @@ bool rolesSuppressed(std::ios_base& stream) {
 
 /// The labels of one type with their multiplicities other than 1, then the arcs sorted by place
 /// name.
-void writeItems(std::ostream& stream, const Transition& transition, Label::Type type,
-                const std::set<Arc*>& arcs) {
+void writeItems(std::ostream& stream, const LabelEntries& labels, Label::Type type, const std::set<Arc*>& arcs) {
   bool written = false;
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : labels) {
     if (entry.first->getType() != type) {
       continue;
     }
@@ -191,9 +188,9 @@ void writeItems(std::ostream& stream, const Transition& transition, Label::Type 
 
 /// The synchronous labels, each as often as its multiplicity: the reader adds up repeated names.
 /// A multiplicity of 0 has no such form; the label is written once.
-void writeSynchronizedLabels(std::ostream& stream, const Transition& transition) {
+void writeSynchronizedLabels(std::ostream& stream, const LabelEntries& labels) {
   bool written = false;
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : labels) {
     if (entry.first->getType() != Label::SYNCHRONOUS) {
       continue;
     }
@@ -509,15 +506,16 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
   if (!transition.getRoles().empty() && !rolesSuppressed(stream)) {
     stream << "  ROLES\n    " << transition.getRoles() << ";\n";
   }
+  const LabelEntries labels = labelsInOrder(transition);
   stream << "  CONSUME\n    ";
-  writeItems(stream, transition, Label::INPUT, transition.getPresetArcs());
+  writeItems(stream, labels, Label::INPUT, transition.getPresetArcs());
   stream << ";\n";
   stream << "  PRODUCE\n    ";
-  writeItems(stream, transition, Label::OUTPUT, transition.getPostsetArcs());
+  writeItems(stream, labels, Label::OUTPUT, transition.getPostsetArcs());
   stream << ";\n";
   if (transition.isSynchronized()) {
     stream << "  SYNCHRONIZE\n    ";
-    writeSynchronizedLabels(stream, transition);
+    writeSynchronizedLabels(stream, labels);
     stream << ";\n";
   }
   writeConstraintLabels(stream, transition);
@@ -959,7 +957,7 @@ const std::string& elementName(const Label* label) {
 template <typename Element>
 void numberElements(IdCache& cache, const std::set<Element*>& elements, char letter) {
   unsigned count = 0;
-  for (const Element* element : content::inOrder<content::ByName>(elements)) {
+  for (const Element* element : content::inNameOrder(elements)) {
     std::string& id = cache.ids[elementName(element)];
     id = letter;
     id += std::to_string(++count);

@@ -17,6 +17,7 @@
 #include "parser-zorva-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
+#include "state.h"
 
 namespace vondrel {
 namespace io {
@@ -333,6 +334,63 @@ bool compareContainerElements(const Label* a, const Label* b) {
 
 bool compareContainerElements(Edge* a, Edge* b) {
   return vondrel::util::EdgeOrder()(a, b);
+}
+
+namespace {
+
+template <typename Object> std::vector<Object*> nodesInOutputOrder(const std::set<Object*>& nodes) {
+  std::vector<Object*> ordered(nodes.begin(), nodes.end());
+  vondrel::util::sortByName(ordered);
+  return ordered;
+}
+
+/// Ties of the three-way comparison go by address, the order of the set.
+template <typename Object, typename Compare>
+bool beforeOrAtLowerAddress(const Object* a, const Object* b, Compare compare) {
+  const int order = compare(*a, *b);
+  return order != 0 ? order < 0 : std::less<const Object*>()(a, b);
+}
+
+} // namespace
+
+std::vector<Node*> inOutputOrder(const std::set<Node*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<Place*> inOutputOrder(const std::set<Place*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<const Place*> inOutputOrder(const std::set<const Place*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<Transition*> inOutputOrder(const std::set<Transition*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<Label*> inOutputOrder(const std::set<Label*>& elements) {
+  return vondrel::util::inNameOrder(elements);
+}
+
+std::vector<const Label*> inOutputOrder(const std::set<const Label*>& elements) {
+  return vondrel::util::inNameOrder(elements);
+}
+
+std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
+  std::vector<Arc*> ordered(elements.begin(), elements.end());
+  vondrel::util::sortByLeadingName(
+      ordered, [](const Arc& arc) -> const std::string& { return arc.getPlace()->currentName(); },
+      [](const Arc* a, const Arc* b) { return beforeOrAtLowerAddress(a, b, vondrel::util::compareArcs); });
+  return ordered;
+}
+
+std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements) {
+  std::vector<Edge*> ordered(elements.begin(), elements.end());
+  vondrel::util::sortByLeadingName(
+      ordered, [](const Edge& edge) -> const std::string& { return edge.getLabel(); },
+      [](const Edge* a, const Edge* b) { return beforeOrAtLowerAddress(a, b, vondrel::util::compareEdges); });
+  return ordered;
 }
 
 std::multimap<unsigned, Place*> groupPlacesByCapacity(const std::set<Place*>& places) {
