@@ -283,6 +283,16 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
 }
 
 std::string FormulaTextOrder::leafText(const formula::Formula& formula) const {
+  // Most leaves are propositions written as they are: their text is put together directly.
+  if (isProposition(formula.getType()) && !isZeroPlace(formula)) {
+    const auto& proposition = static_cast<const formula::Proposition&>(formula);
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, proposition.getTokens());
+    std::string text = proposition.getPlace().currentName();
+    text += comparisonText(formula);
+    text.append(digits, end.ptr);
+    return text;
+  }
   Cursor cursor(*this, leftFrames_, formula);
   std::string text;
   for (std::string_view piece; cursor.next(piece);) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -60,6 +61,23 @@ LabelEntries labelsInOrder(const Transition& transition) {
               return order != 0 ? order < 0 : first.second < second.second;
             });
   return ordered;
+}
+
+/// The labels of a port in label order: by name, labels of one name by type. The port's lists of
+/// one type are in name order already and only need merging.
+std::vector<Label*> allLabelsInOrder(const Port& port) {
+  const std::vector<Label*> inputs = port.getLabelsInNameOrder(Label::INPUT);
+  const std::vector<Label*> outputs = port.getLabelsInNameOrder(Label::OUTPUT);
+  const std::vector<Label*> synchronous = port.getLabelsInNameOrder(Label::SYNCHRONOUS);
+  const content::ByName order;
+  std::vector<Label*> asynchronous;
+  asynchronous.reserve(inputs.size() + outputs.size());
+  std::merge(inputs.begin(), inputs.end(), outputs.begin(), outputs.end(), std::back_inserter(asynchronous), order);
+  std::vector<Label*> all;
+  all.reserve(asynchronous.size() + synchronous.size());
+  std::merge(asynchronous.begin(), asynchronous.end(), synchronous.begin(), synchronous.end(), std::back_inserter(all),
+             order);
+  return all;
 }
 
 /// The child order of the formula tree being written. The outermost operator written makes it
@@ -403,7 +421,7 @@ void writePortAssignments(std::ostream& stream, const Interface& interface) {
   }
   stream << "PORTS\n" << util::delim(", ");
   for (const Port* port : assigned) {
-    stream << "  " << port->getName() << ": " << port->getAllLabels() << ";\n";
+    stream << "  " << port->getName() << ": " << allLabelsInOrder(*port) << ";\n";
   }
   stream << '\n';
 }
@@ -462,13 +480,13 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
   if (ports.size() < 2) {
     if (const Port* port = interface.getPort("")) {
       if (!port->getInputLabels().empty()) {
-        stream << "  INPUT\n    " << port->getInputLabels() << ";\n";
+        stream << "  INPUT\n    " << port->getLabelsInNameOrder(Label::INPUT) << ";\n";
       }
       if (!port->getOutputLabels().empty()) {
-        stream << "  OUTPUT\n    " << port->getOutputLabels() << ";\n";
+        stream << "  OUTPUT\n    " << port->getLabelsInNameOrder(Label::OUTPUT) << ";\n";
       }
       if (!port->getSynchronousLabels().empty()) {
-        stream << "  SYNCHRONOUS\n    " << port->getSynchronousLabels() << ";\n";
+        stream << "  SYNCHRONOUS\n    " << port->getLabelsInNameOrder(Label::SYNCHRONOUS) << ";\n";
       }
     }
   } else {
@@ -485,13 +503,13 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
 std::ostream& output(std::ostream& stream, const Port& port) {
   stream << "  PORT " << port.getName() << std::endl;
   if (!port.getInputLabels().empty()) {
-    stream << util::delim(", ") << "    INPUT\n      " << port.getInputLabels() << ";\n";
+    stream << util::delim(", ") << "    INPUT\n      " << port.getLabelsInNameOrder(Label::INPUT) << ";\n";
   }
   if (!port.getOutputLabels().empty()) {
-    stream << "    OUTPUT\n      " << port.getOutputLabels() << ";\n";
+    stream << "    OUTPUT\n      " << port.getLabelsInNameOrder(Label::OUTPUT) << ";\n";
   }
   if (!port.getSynchronousLabels().empty()) {
-    stream << "    SYNCHRONOUS\n      " << port.getSynchronousLabels() << ";\n";
+    stream << "    SYNCHRONOUS\n      " << port.getLabelsInNameOrder(Label::SYNCHRONOUS) << ";\n";
   }
   return stream;
 }
@@ -1191,15 +1209,15 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
     stream << "/// input\n node [shape=circle fillcolor=orange]\n";
     const Port* port = interface.getPort("");
     if (port != nullptr) {
-      stream << port->getInputLabels();
+      stream << port->getLabelsInNameOrder(Label::INPUT);
     }
     stream << "\n/// output\n node [shape=circle fillcolor=yellow]\n";
     if (port != nullptr) {
-      stream << port->getOutputLabels();
+      stream << port->getLabelsInNameOrder(Label::OUTPUT);
     }
     stream << "\n/// synchronous\n node [shape=box fillcolor=black]\n";
     if (port != nullptr) {
-      stream << port->getSynchronousLabels();
+      stream << port->getLabelsInNameOrder(Label::SYNCHRONOUS);
     }
     stream << '\n';
   } else {
@@ -1218,17 +1236,20 @@ std::ostream& output(std::ostream& stream, const Port& port) {
   const util::Mode mode = modeOf(stream);
   stream << util::mode(util::DECLARATIONS);
 
+  const std::vector<Label*> inputs = port.getLabelsInNameOrder(Label::INPUT);
+  const std::vector<Label*> outputs = port.getLabelsInNameOrder(Label::OUTPUT);
+  const std::vector<Label*> synchronous = port.getLabelsInNameOrder(Label::SYNCHRONOUS);
   stream << "/// port '";
   writeCommentText(stream, port.getName());
-  stream << "'\n//// input\n node [shape=circle fillcolor=orange]\n" << port.getInputLabels()
-         << "\n//// output\n node [shape=circle fillcolor=yellow]\n" << port.getOutputLabels()
-         << "\n//// synchronous\n node [shape=box fillcolor=black]\n" << port.getSynchronousLabels()
+  stream << "'\n//// input\n node [shape=circle fillcolor=orange]\n" << inputs
+         << "\n//// output\n node [shape=circle fillcolor=yellow]\n" << outputs
+         << "\n//// synchronous\n node [shape=box fillcolor=black]\n" << synchronous
          << "\n//// cluster\n subgraph cluster_port";
   writeNumber(stream, number);
   stream << "\n {\n  ";
 
   stream << util::mode(util::CLUSTER) << util::delim(" ");
-  stream << port.getInputLabels() << "\n  " << port.getOutputLabels() << "\n  " << port.getSynchronousLabels()
+  stream << inputs << "\n  " << outputs << "\n  " << synchronous
          << "\n  label=\"";
   writeEscaped(stream, port.getName());
   stream << "\" style=\"filled,rounded\"; bgcolor=grey95  labelloc=t;\n }\n\n";
@@ -1477,7 +1498,7 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
 }
 
 std::ostream& output(std::ostream& stream, const Port& port) {
-  stream << util::delim("\n") << port.getAllLabels() << util::delim("");
+  stream << util::delim("\n") << allLabelsInOrder(port) << util::delim("");
   return stream << '\n';
 }
 

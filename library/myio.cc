@@ -1,7 +1,12 @@
 #include "myio.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "component.h"
 #include "condition.h"
@@ -378,10 +383,43 @@ std::vector<const Label*> inOutputOrder(const std::set<const Label*>& elements) 
 }
 
 std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
-  std::vector<Arc*> ordered(elements.begin(), elements.end());
-  vondrel::util::sortByLeadingName(
-      ordered, [](const Arc& arc) -> const std::string& { return arc.getPlace()->currentName(); },
-      [](const Arc* a, const Arc* b) { return beforeOrAtLowerAddress(a, b, vondrel::util::compareArcs); });
+  // The names that the order compares are looked up once per arc, not at every comparison.
+  struct Keyed {
+    std::uint64_t placePrefix;
+    std::string_view place;
+    std::string_view transition;
+    bool fromPlace;
+    Arc* arc;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(elements.size());
+  for (Arc* arc : elements) {
+    const Place* place = arc->getPlace();
+    const bool fromPlace = &arc->getSourceNode() == place;
+    const std::string& placeName = place->currentName();
+    const std::string& transitionName = (fromPlace ? arc->getTargetNode() : arc->getSourceNode()).currentName();
+    keyed.push_back({vondrel::util::namePrefix(placeName), placeName, transitionName, fromPlace, arc});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.placePrefix != b.placePrefix) {
+      return a.placePrefix < b.placePrefix;
+    }
+    if (const int places = a.place.compare(b.place)) {
+      return places < 0;
+    }
+    if (const int transitions = a.transition.compare(b.transition)) {
+      return transitions < 0;
+    }
+    if (a.fromPlace != b.fromPlace) {
+      return a.fromPlace;
+    }
+    return std::less<const Arc*>()(a.arc, b.arc);
+  });
+  std::vector<Arc*> ordered;
+  ordered.reserve(keyed.size());
+  for (const Keyed& entry : keyed) {
+    ordered.push_back(entry.arc);
+  }
   return ordered;
 }
 

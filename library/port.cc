@@ -119,6 +119,16 @@ void Port::removeLabel(const std::string& name) {
   delete label;
 }
 
+std::vector<Label*> Port::getLabelsInNameOrder(Label::Type type) const {
+  std::vector<Label*> labels;
+  for (const auto& entry : labelsByName_) {
+    if (entry.second->getType() == type) {
+      labels.push_back(entry.second);
+    }
+  }
+  return labels;
+}
+
 Label* Port::findLabel(const std::string& name) const {
   // Of several labels of the name, the first in content order (by type) is found.
   Label* found = nullptr;

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vondrel {
 
@@ -70,6 +71,9 @@ public:
   const std::set<Label*>& getOutputLabels() const;
   const std::set<Label*>& getSynchronousLabels() const;
   const std::set<Label*>& getAllLabels() const;
+  /// The port's labels of that type by name, read off the port's index by name without sorting;
+  /// labels of one name come in address order.
+  std::vector<Label*> getLabelsInNameOrder(Label::Type type) const;
 
   bool isEmpty() const;
   Label& addInputLabel(const std::string& name);
