@@ -266,20 +266,40 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
         keyed.emplace_back(child, isOperator(child->getType()) ? std::string() : leafText(*child));
       }
     }
-    // Children of equal texts are written alike, so their order among themselves does not show.
-    std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
-      if (!first.second.empty() && !second.second.empty()) {
-        return first.second < second.second;
-      }
-      return compare(*first.first, *second.first) < 0;
-    });
-    Children kept;
-    kept.reserve(keyed.size());
-    for (const auto& entry : keyed) {
-      kept.push_back(entry.first);
-    }
-    children_.emplace(*formula, std::move(kept));
+    children_.emplace(*formula, inTextOrder(keyed));
   }
+}
+
+FormulaTextOrder::Children FormulaTextOrder::inTextOrder(std::vector<std::pair<const formula::Formula*, std::string>>& keyed) const {
+  Children ordered;
+  ordered.reserve(keyed.size());
+  const bool allLeaves = std::none_of(keyed.begin(), keyed.end(), [](const auto& entry) { return entry.second.empty(); });
+  if (allLeaves && keyed.size() > 16) {
+    // Many leaves are sorted on the first bytes of their texts, the texts compared only on a tie.
+    std::vector<std::pair<std::uint64_t, const std::pair<const formula::Formula*, std::string>*>> prefixed;
+    prefixed.reserve(keyed.size());
+    for (const auto& entry : keyed) {
+      prefixed.emplace_back(namePrefix(entry.second), &entry);
+    }
+    std::sort(prefixed.begin(), prefixed.end(), [](const auto& first, const auto& second) {
+      return first.first != second.first ? first.first < second.first : first.second->second < second.second->second;
+    });
+    for (const auto& entry : prefixed) {
+      ordered.push_back(entry.second->first);
+    }
+    return ordered;
+  }
+  // Children of equal texts are written alike, so their order among themselves does not show.
+  std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
+    if (!first.second.empty() && !second.second.empty()) {
+      return first.second < second.second;
+    }
+    return compare(*first.first, *second.first) < 0;
+  });
+  for (const auto& entry : keyed) {
+    ordered.push_back(entry.first);
+  }
+  return ordered;
 }
 
 std::string FormulaTextOrder::leafText(const formula::Formula& formula) const {

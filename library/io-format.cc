@@ -1,6 +1,7 @@
 #include "io-format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
@@ -66,9 +67,10 @@ LabelEntries labelsInOrder(const Transition& transition) {
 /// The labels of a port in label order: by name, labels of one name by type. The port's lists of
 /// one type are in name order already and only need merging.
 std::vector<Label*> allLabelsInOrder(const Port& port) {
-  const std::vector<Label*> inputs = port.getLabelsInNameOrder(Label::INPUT);
-  const std::vector<Label*> outputs = port.getLabelsInNameOrder(Label::OUTPUT);
-  const std::vector<Label*> synchronous = port.getLabelsInNameOrder(Label::SYNCHRONOUS);
+  const std::array<std::vector<Label*>, 3> byType = port.getLabelsInNameOrder();
+  const std::vector<Label*>& inputs = byType[Label::INPUT];
+  const std::vector<Label*>& outputs = byType[Label::OUTPUT];
+  const std::vector<Label*>& synchronous = byType[Label::SYNCHRONOUS];
   const content::ByName order;
   std::vector<Label*> asynchronous;
   asynchronous.reserve(inputs.size() + outputs.size());
@@ -479,14 +481,15 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
   const std::map<std::string, Port*>& ports = interface.getPorts();
   if (ports.size() < 2) {
     if (const Port* port = interface.getPort("")) {
+      const std::array<std::vector<Label*>, 3> labels = port->getLabelsInNameOrder();
       if (!port->getInputLabels().empty()) {
-        stream << "  INPUT\n    " << port->getLabelsInNameOrder(Label::INPUT) << ";\n";
+        stream << "  INPUT\n    " << labels[Label::INPUT] << ";\n";
       }
       if (!port->getOutputLabels().empty()) {
-        stream << "  OUTPUT\n    " << port->getLabelsInNameOrder(Label::OUTPUT) << ";\n";
+        stream << "  OUTPUT\n    " << labels[Label::OUTPUT] << ";\n";
       }
       if (!port->getSynchronousLabels().empty()) {
-        stream << "  SYNCHRONOUS\n    " << port->getLabelsInNameOrder(Label::SYNCHRONOUS) << ";\n";
+        stream << "  SYNCHRONOUS\n    " << labels[Label::SYNCHRONOUS] << ";\n";
       }
     }
   } else {
@@ -502,14 +505,15 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
 
 std::ostream& output(std::ostream& stream, const Port& port) {
   stream << "  PORT " << port.getName() << std::endl;
+  const std::array<std::vector<Label*>, 3> labels = port.getLabelsInNameOrder();
   if (!port.getInputLabels().empty()) {
-    stream << util::delim(", ") << "    INPUT\n      " << port.getLabelsInNameOrder(Label::INPUT) << ";\n";
+    stream << util::delim(", ") << "    INPUT\n      " << labels[Label::INPUT] << ";\n";
   }
   if (!port.getOutputLabels().empty()) {
-    stream << "    OUTPUT\n      " << port.getLabelsInNameOrder(Label::OUTPUT) << ";\n";
+    stream << "    OUTPUT\n      " << labels[Label::OUTPUT] << ";\n";
   }
   if (!port.getSynchronousLabels().empty()) {
-    stream << "    SYNCHRONOUS\n      " << port.getLabelsInNameOrder(Label::SYNCHRONOUS) << ";\n";
+    stream << "    SYNCHRONOUS\n      " << labels[Label::SYNCHRONOUS] << ";\n";
   }
   return stream;
 }
@@ -1185,19 +1189,22 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
             " node [fontname=\"Helvetica\" fixedsize=true width=\".3\" height=\".3\" label=\"\" style=filled]\n"
             " edge [fontname=\"Helvetica\" color=white arrowhead=none weight=\"20.0\"]\n\n";
 
+  // Places and transitions are listed more than once, in name order: they are sorted once.
+  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
+  const std::vector<Transition*> transitions = util::inOutputOrder(net.getTransitions());
   stream << interface;
-  stream << "// places\n node [shape=circle fillcolor=white]\n" << net.getPlaces();
-  stream << "\n // transitions\n node [shape=box]\n" << net.getTransitions();
+  stream << "// places\n node [shape=circle fillcolor=white]\n" << places;
+  stream << "\n // transitions\n node [shape=box]\n" << transitions;
 
   stream << util::mode(util::CLUSTER) << util::delim(" ");
-  stream << "\n\n // inner cluster\n subgraph cluster1\n {\n  " << net.getTransitions() << "\n  "
-         << net.getPlaces() << "\n  label=\"\" style=" << (interface.isEmpty() ? "invis" : "\"dashed\"")
+  stream << "\n\n // inner cluster\n subgraph cluster1\n {\n  " << transitions << "\n  "
+         << places << "\n  label=\"\" style=" << (interface.isEmpty() ? "invis" : "\"dashed\"")
          << "\n }\n\n";
 
   stream << util::delim("\n") << util::mode(util::ARCS);
   stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n" << net.getArcs() << '\n';
 
-  stream << util::mode(util::NAMES) << net.getTransitions();
+  stream << util::mode(util::NAMES) << transitions;
   stream << "\n}\n";
   return stream;
 }
@@ -1206,20 +1213,12 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
   stream << "// interface\n";
   const std::map<std::string, Port*>& ports = interface.getPorts();
   if (ports.size() < 2) {
-    stream << "/// input\n node [shape=circle fillcolor=orange]\n";
     const Port* port = interface.getPort("");
-    if (port != nullptr) {
-      stream << port->getLabelsInNameOrder(Label::INPUT);
-    }
-    stream << "\n/// output\n node [shape=circle fillcolor=yellow]\n";
-    if (port != nullptr) {
-      stream << port->getLabelsInNameOrder(Label::OUTPUT);
-    }
-    stream << "\n/// synchronous\n node [shape=box fillcolor=black]\n";
-    if (port != nullptr) {
-      stream << port->getLabelsInNameOrder(Label::SYNCHRONOUS);
-    }
-    stream << '\n';
+    const std::array<std::vector<Label*>, 3> labels =
+        port != nullptr ? port->getLabelsInNameOrder() : std::array<std::vector<Label*>, 3>();
+    stream << "/// input\n node [shape=circle fillcolor=orange]\n" << labels[Label::INPUT]
+           << "\n/// output\n node [shape=circle fillcolor=yellow]\n" << labels[Label::OUTPUT]
+           << "\n/// synchronous\n node [shape=box fillcolor=black]\n" << labels[Label::SYNCHRONOUS] << '\n';
   } else {
     for (const auto& entry : ports) {
       if (!entry.first.empty()) {
@@ -1236,9 +1235,10 @@ std::ostream& output(std::ostream& stream, const Port& port) {
   const util::Mode mode = modeOf(stream);
   stream << util::mode(util::DECLARATIONS);
 
-  const std::vector<Label*> inputs = port.getLabelsInNameOrder(Label::INPUT);
-  const std::vector<Label*> outputs = port.getLabelsInNameOrder(Label::OUTPUT);
-  const std::vector<Label*> synchronous = port.getLabelsInNameOrder(Label::SYNCHRONOUS);
+  const std::array<std::vector<Label*>, 3> byType = port.getLabelsInNameOrder();
+  const std::vector<Label*>& inputs = byType[Label::INPUT];
+  const std::vector<Label*>& outputs = byType[Label::OUTPUT];
+  const std::vector<Label*>& synchronous = byType[Label::SYNCHRONOUS];
   stream << "/// port '";
   writeCommentText(stream, port.getName());
   stream << "'\n//// input\n node [shape=circle fillcolor=orange]\n" << inputs

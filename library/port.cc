@@ -119,12 +119,10 @@ void Port::removeLabel(const std::string& name) {
   delete label;
 }
 
-std::vector<Label*> Port::getLabelsInNameOrder(Label::Type type) const {
-  std::vector<Label*> labels;
+std::array<std::vector<Label*>, 3> Port::getLabelsInNameOrder() const {
+  std::array<std::vector<Label*>, 3> labels;
   for (const auto& entry : labelsByName_) {
-    if (entry.second->getType() == type) {
-      labels.push_back(entry.second);
-    }
+    labels[entry.second->getType()].push_back(entry.second);
   }
   return labels;
 }

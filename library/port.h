@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
@@ -71,9 +72,9 @@ public:
   const std::set<Label*>& getOutputLabels() const;
   const std::set<Label*>& getSynchronousLabels() const;
   const std::set<Label*>& getAllLabels() const;
-  /// The port's labels of that type by name, read off the port's index by name without sorting;
-  /// labels of one name come in address order.
-  std::vector<Label*> getLabelsInNameOrder(Label::Type type) const;
+  /// The port's labels of each type (indexed by Label::Type) by name, read off the port's index
+  /// by name without sorting; labels of one name and type come in address order.
+  std::array<std::vector<Label*>, 3> getLabelsInNameOrder() const;
 
   bool isEmpty() const;
   Label& addInputLabel(const std::string& name);
