@@ -1,6 +1,7 @@
 #include "content-order.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "component.h"
@@ -257,37 +258,80 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
     }
   }
   children_.reserve(operators.size());
-  // A child without children has a short text, taken once and compared as it is.
-  std::vector<std::pair<const formula::Formula*, std::string>> keyed;
+  Children kept;
   for (auto formula = operators.rbegin(); formula != operators.rend(); ++formula) {
-    keyed.clear();
+    kept.clear();
     for (const formula::Formula* child : childrenOf(**formula)) {
       if (removed_->count(child) == 0) {
-        keyed.emplace_back(child, isOperator(child->getType()) ? std::string() : leafText(*child));
+        kept.push_back(child);
       }
     }
-    children_.emplace(*formula, inTextOrder(keyed));
+    children_.emplace(*formula, inTextOrder(kept));
   }
 }
 
-FormulaTextOrder::Children FormulaTextOrder::inTextOrder(std::vector<std::pair<const formula::Formula*, std::string>>& keyed) const {
+/// The first sixteen bytes of a text as two numbers whose order is the texts' byte order as far
+/// as those bytes go; shorter texts are padded with zero bytes.
+struct FormulaTextOrder::TextKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  bool operator<(const TextKey& other) const { return high != other.high ? high < other.high : low < other.low; }
+  bool operator==(const TextKey& other) const { return high == other.high && low == other.low; }
+};
+
+FormulaTextOrder::TextKey FormulaTextOrder::propositionKey(const formula::Formula& formula) const {
+  const auto& proposition = static_cast<const formula::Proposition&>(formula);
+  unsigned char bytes[16] = {};
+  std::size_t length = 0;
+  const auto append = [&bytes, &length](std::string_view piece) {
+    const std::size_t count = std::min(piece.size(), sizeof bytes - length);
+    std::memcpy(bytes + length, piece.data(), count);
+    length += count;
+  };
+  append(proposition.getPlace().currentName());
+  append(comparisonText(formula));
+  char digits[16];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, proposition.getTokens());
+  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  TextKey key;
+  for (std::size_t i = 0; i < 8; ++i) {
+    key.high = (key.high << 8) | bytes[i];
+    key.low = (key.low << 8) | bytes[8 + i];
+  }
+  return key;
+}
+
+FormulaTextOrder::Children FormulaTextOrder::inTextOrder(const Children& children) const {
+  const bool allPropositions = std::all_of(children.begin(), children.end(), [this](const formula::Formula* child) {
+    return isProposition(child->getType()) && !isZeroPlace(*child);
+  });
   Children ordered;
-  ordered.reserve(keyed.size());
-  const bool allLeaves = std::none_of(keyed.begin(), keyed.end(), [](const auto& entry) { return entry.second.empty(); });
-  if (allLeaves && keyed.size() > 16) {
-    // Many leaves are sorted on the first bytes of their texts, the texts compared only on a tie.
-    std::vector<std::pair<std::uint64_t, const std::pair<const formula::Formula*, std::string>*>> prefixed;
-    prefixed.reserve(keyed.size());
-    for (const auto& entry : keyed) {
-      prefixed.emplace_back(namePrefix(entry.second), &entry);
+  ordered.reserve(children.size());
+  if (allPropositions) {
+    // Propositions, the common children, are sorted on the first bytes of their texts, taken
+    // without building the texts; only a tie compares them further.
+    std::vector<std::pair<TextKey, const formula::Formula*>> keyed;
+    keyed.reserve(children.size());
+    for (const formula::Formula* child : children) {
+      keyed.emplace_back(propositionKey(*child), child);
     }
-    std::sort(prefixed.begin(), prefixed.end(), [](const auto& first, const auto& second) {
-      return first.first != second.first ? first.first < second.first : first.second->second < second.second->second;
+    std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
+      if (!(first.first == second.first)) {
+        return first.first < second.first;
+      }
+      return compare(*first.second, *second.second) < 0;
     });
-    for (const auto& entry : prefixed) {
-      ordered.push_back(entry.second->first);
+    for (const auto& entry : keyed) {
+      ordered.push_back(entry.second);
     }
     return ordered;
+  }
+  // A child without children has a short text, taken once and compared as it is.
+  std::vector<std::pair<const formula::Formula*, std::string>> keyed;
+  keyed.reserve(children.size());
+  for (const formula::Formula* child : children) {
+    keyed.emplace_back(child, isOperator(child->getType()) ? std::string() : leafText(*child));
   }
   // Children of equal texts are written alike, so their order among themselves does not show.
   std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {

@@ -202,9 +202,11 @@ private:
   class Cursor;
 
   void orderTree(const formula::Formula& root);
-  /// The children, each with its text if it has no children of its own (else an empty text), in
-  /// text order.
-  Children inTextOrder(std::vector<std::pair<const formula::Formula*, std::string>>& keyed) const;
+  struct TextKey;
+  /// The children of one operator in text order.
+  Children inTextOrder(const Children& children) const;
+  /// The sort key of a proposition written as it is.
+  TextKey propositionKey(const formula::Formula& formula) const;
   /// The text of a formula without children.
   std::string leafText(const formula::Formula& formula) const;
   /// Negative, 0 or positive as the first text goes before, equals or goes after the second.
