@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <iterator>
+#include <locale>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -839,6 +840,57 @@ std::vector<State*> statesByNumber(const std::vector<State*>& created) {
   return states;
 }
 
+/// Whether the stream writes numbers as plain decimal digits: no other base, no sign and no
+/// locale of its own. Such numbers are written without the stream's number formatting.
+bool writesPlainNumbers(const std::ostream& stream) {
+  const std::ios_base::fmtflags flags = stream.flags();
+  const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+  return (base == std::ios_base::dec || base == std::ios_base::fmtflags()) &&
+         (flags & std::ios_base::showpos) == std::ios_base::fmtflags() && stream.getloc() == std::locale::classic();
+}
+
+/// A state number as the stream writes numbers.
+void writeStateNumber(std::ostream& stream, unsigned number, bool plain) {
+  if (plain) {
+    writeNumber(stream, number);
+  } else {
+    stream << number;
+  }
+}
+
+void writeEdge(std::ostream& stream, const Edge& edge, bool plain) {
+  stream << "    " << edge.getLabel() << " -> ";
+  writeStateNumber(stream, edge.getDestination().getName(), plain);
+}
+
+void writeStateFlags(std::ostream& stream, const State& state) {
+  if (state.isInitial() && state.isFinal()) {
+    stream << ": INITIAL, FINAL";
+  } else if (state.isInitial()) {
+    stream << ": INITIAL";
+  } else if (state.isFinal()) {
+    stream << ": FINAL";
+  }
+}
+
+/// What the state and edge writers write for a state of an automaton in the sa format: the
+/// state's line, then its edges in edge order, each on a line of its own.
+void writeState(std::ostream& stream, const State& state, bool plain) {
+  stream << "  ";
+  writeStateNumber(stream, state.getName(), plain);
+  writeStateFlags(stream, state);
+  stream << '\n';
+  const std::set<Edge*>& edges = state.getPostsetEdges();
+  const std::vector<Edge*> ordered =
+      edges.size() > 1 ? util::inOutputOrder(edges) : std::vector<Edge*>(edges.begin(), edges.end());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    if (i != 0) {
+      stream << '\n';
+    }
+    writeEdge(stream, *ordered[i], plain);
+  }
+}
+
 } // namespace
 
 std::ostream& output(std::ostream& stream, const Automaton& automaton) {
@@ -849,20 +901,26 @@ std::ostream& output(std::ostream& stream, const Automaton& automaton) {
   stream << "  SYNCHRONOUS\n    " << automaton.getSynchronousLabels() << ";\n\n";
   stream << "NODES\n";
   stream << util::delim("\n");
-  stream << statesByNumber(automaton.states_);
+  const std::vector<State*> states = statesByNumber(automaton.states_);
+  if (formatOf(stream) != util::SA) {
+    // The states and edges write themselves only in the sa format.
+    stream << states;
+  } else {
+    const bool plain = writesPlainNumbers(stream);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      if (i != 0) {
+        stream << '\n';
+      }
+      writeState(stream, *states[i], plain);
+    }
+  }
   stream << std::endl;
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const State& state) {
   stream << "  " << state.getName();
-  if (state.isInitial() && state.isFinal()) {
-    stream << ": INITIAL, FINAL";
-  } else if (state.isInitial()) {
-    stream << ": INITIAL";
-  } else if (state.isFinal()) {
-    stream << ": FINAL";
-  }
+  writeStateFlags(stream, state);
   stream << std::endl;
   stream << state.getPostsetEdges();
   return stream;

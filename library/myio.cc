@@ -349,13 +349,6 @@ template <typename Object> std::vector<Object*> nodesInOutputOrder(const std::se
   return ordered;
 }
 
-/// Ties of the three-way comparison go by address, the order of the set.
-template <typename Object, typename Compare>
-bool beforeOrAtLowerAddress(const Object* a, const Object* b, Compare compare) {
-  const int order = compare(*a, *b);
-  return order != 0 ? order < 0 : std::less<const Object*>()(a, b);
-}
-
 } // namespace
 
 std::vector<Node*> inOutputOrder(const std::set<Node*>& elements) {
@@ -424,10 +417,31 @@ std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
 }
 
 std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements) {
-  std::vector<Edge*> ordered(elements.begin(), elements.end());
-  vondrel::util::sortByLeadingName(
-      ordered, [](const Edge& edge) -> const std::string& { return edge.getLabel(); },
-      [](const Edge* a, const Edge* b) { return beforeOrAtLowerAddress(a, b, vondrel::util::compareEdges); });
+  // A state has a few edges: their labels and destinations are looked up once, side by side.
+  struct Keyed {
+    std::string_view label;
+    unsigned destination;
+    Edge* edge;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(elements.size());
+  for (Edge* edge : elements) {
+    keyed.push_back({edge->getLabel(), edge->getDestination().getName(), edge});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (const int labels = a.label.compare(b.label)) {
+      return labels < 0;
+    }
+    if (a.destination != b.destination) {
+      return a.destination < b.destination;
+    }
+    return std::less<const Edge*>()(a.edge, b.edge);
+  });
+  std::vector<Edge*> ordered;
+  ordered.reserve(keyed.size());
+  for (const Keyed& entry : keyed) {
+    ordered.push_back(entry.edge);
+  }
   return ordered;
 }
 
