@@ -50,20 +50,41 @@ std::ostream& writeProposition(std::ostream& stream, const formula::Proposition&
   return stream;
 }
 
-using LabelEntries = std::vector<std::pair<const Label*, unsigned>>;
-
 /// The labels that a transition carries, with their multiplicities, in label order; labels alike
-/// in name, type and port go by multiplicity (entries alike in both are written alike).
-LabelEntries labelsInOrder(const Transition& transition) {
-  const std::map<Label*, unsigned>& labels = transition.getLabels();
-  LabelEntries ordered(labels.begin(), labels.end());
-  std::sort(ordered.begin(), ordered.end(),
-            [](const std::pair<const Label*, unsigned>& first, const std::pair<const Label*, unsigned>& second) {
-              const int order = content::compareLabels(*first.first, *second.first);
-              return order != 0 ? order < 0 : first.second < second.second;
-            });
-  return ordered;
-}
+/// in name, type and port go by multiplicity (entries alike in both are written alike). A
+/// transition carries few labels: up to eight are sorted in place, without allocating.
+class LabelsInOrder {
+public:
+  using Entry = std::pair<const Label*, unsigned>;
+
+  explicit LabelsInOrder(const Transition& transition) {
+    const std::map<Label*, unsigned>& labels = transition.getLabels();
+    Entry* first = few_.data();
+    if (labels.size() > few_.size()) {
+      many_.assign(labels.begin(), labels.end());
+      first = many_.data();
+    } else {
+      std::copy(labels.begin(), labels.end(), few_.begin());
+    }
+    begin_ = first;
+    end_ = first + labels.size();
+    std::sort(first, first + labels.size(), [](const Entry& a, const Entry& b) {
+      const int order = content::compareLabels(*a.first, *b.first);
+      return order != 0 ? order < 0 : a.second < b.second;
+    });
+  }
+  LabelsInOrder(const LabelsInOrder&) = delete;
+  LabelsInOrder& operator=(const LabelsInOrder&) = delete;
+
+  const Entry* begin() const { return begin_; }
+  const Entry* end() const { return end_; }
+
+private:
+  std::array<Entry, 8> few_;
+  std::vector<Entry> many_;
+  const Entry* begin_;
+  const Entry* end_;
+};
 
 /// The labels of a port in label order: by name, labels of one name by type. The port's lists of
 /// one type are in name order already and only need merging.
@@ -185,7 +206,7 @@ bool rolesSuppressed(std::ios_base& stream) {
 
 /// The labels of one type with their multiplicities other than 1, then the arcs sorted by place
 /// name.
-void writeItems(std::ostream& stream, const LabelEntries& labels, Label::Type type, const std::set<Arc*>& arcs) {
+void writeItems(std::ostream& stream, const LabelsInOrder& labels, Label::Type type, const std::set<Arc*>& arcs) {
   bool written = false;
   for (const auto& entry : labels) {
     if (entry.first->getType() != type) {
@@ -209,7 +230,7 @@ void writeItems(std::ostream& stream, const LabelEntries& labels, Label::Type ty
 
 /// The synchronous labels, each as often as its multiplicity: the reader adds up repeated names.
 /// A multiplicity of 0 has no such form; the label is written once.
-void writeSynchronizedLabels(std::ostream& stream, const LabelEntries& labels) {
+void writeSynchronizedLabels(std::ostream& stream, const LabelsInOrder& labels) {
   bool written = false;
   for (const auto& entry : labels) {
     if (entry.first->getType() != Label::SYNCHRONOUS) {
@@ -529,7 +550,7 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
   if (!transition.getRoles().empty() && !rolesSuppressed(stream)) {
     stream << "  ROLES\n    " << transition.getRoles() << ";\n";
   }
-  const LabelEntries labels = labelsInOrder(transition);
+  const LabelsInOrder labels(transition);
   stream << "  CONSUME\n    ";
   writeItems(stream, labels, Label::INPUT, transition.getPresetArcs());
   stream << ";\n";
@@ -1203,7 +1224,7 @@ void writeLabelEdges(std::ostream& stream, const Transition& transition) {
     return;
   }
   const std::string transitionId = getNodeName(transition, false);
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : LabelsInOrder(transition)) {
     const Label& label = *entry.first;
     const std::string labelId = getLabelName(label, false);
     const bool outgoing = label.getType() == Label::OUTPUT;
@@ -1444,9 +1465,25 @@ struct Escaped {
   std::string_view text;
 };
 
+/// Whether a byte is written as an entity reference, by its value.
+constexpr std::array<bool, 256> referencedBytes() {
+  std::array<bool, 256> referenced{};
+  referenced['&'] = referenced['<'] = referenced['>'] = referenced['"'] = true;
+  return referenced;
+}
+
 std::ostream& operator<<(std::ostream& stream, Escaped escaped) {
+  static constexpr std::array<bool, 256> referenced = referencedBytes();
+  // Most names hold no such byte: they are found so by one look at each byte, and written whole.
+  std::size_t first = 0;
+  while (first < escaped.text.size() && !referenced[static_cast<unsigned char>(escaped.text[first])]) {
+    ++first;
+  }
+  if (first == escaped.text.size()) {
+    return stream.write(escaped.text.data(), static_cast<std::streamsize>(escaped.text.size()));
+  }
   std::size_t written = 0;
-  for (std::size_t i = 0; i < escaped.text.size(); ++i) {
+  for (std::size_t i = first; i < escaped.text.size(); ++i) {
     const char* reference = nullptr;
     switch (escaped.text[i]) {
     case '&':
@@ -1580,7 +1617,7 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
     return stream << "\" />\n";
   }
   stream << "\">\n";
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : LabelsInOrder(transition)) {
     const Label& label = *entry.first;
     stream << "        <" << labelReference(label.getType()) << " idref=\"" << Escaped{label.getName()} << "\" />\n";
   }
