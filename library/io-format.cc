@@ -89,18 +89,18 @@ private:
 /// The labels of a port in label order: by name, labels of one name by type. The port's lists of
 /// one type are in name order already and only need merging.
 std::vector<Label*> allLabelsInOrder(const Port& port) {
-  const std::array<std::vector<Label*>, 3> byType = port.getLabelsInNameOrder();
-  const std::vector<Label*>& inputs = byType[Label::INPUT];
-  const std::vector<Label*>& outputs = byType[Label::OUTPUT];
-  const std::vector<Label*>& synchronous = byType[Label::SYNCHRONOUS];
-  const content::ByName order;
-  std::vector<Label*> asynchronous;
-  asynchronous.reserve(inputs.size() + outputs.size());
-  std::merge(inputs.begin(), inputs.end(), outputs.begin(), outputs.end(), std::back_inserter(asynchronous), order);
+  std::array<std::vector<Label*>, 3> byType = port.getLabelsInNameOrder();
   std::vector<Label*> all;
-  all.reserve(asynchronous.size() + synchronous.size());
-  std::merge(asynchronous.begin(), asynchronous.end(), synchronous.begin(), synchronous.end(), std::back_inserter(all),
-             order);
+  for (std::vector<Label*>& labels : byType) {
+    if (all.empty()) {
+      all.swap(labels);
+    } else if (!labels.empty()) {
+      std::vector<Label*> merged;
+      merged.reserve(all.size() + labels.size());
+      std::merge(all.begin(), all.end(), labels.begin(), labels.end(), std::back_inserter(merged), content::ByName());
+      all.swap(merged);
+    }
+  }
   return all;
 }
 
