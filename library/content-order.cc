@@ -270,23 +270,14 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
   }
 }
 
-/// The first sixteen bytes of a text as two numbers whose order is the texts' byte order as far
-/// as those bytes go; shorter texts are padded with zero bytes.
-struct FormulaTextOrder::TextKey {
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-
-  bool operator<(const TextKey& other) const { return high != other.high ? high < other.high : low < other.low; }
-  bool operator==(const TextKey& other) const { return high == other.high && low == other.low; }
-};
-
-FormulaTextOrder::TextKey FormulaTextOrder::propositionKey(const formula::Formula& formula) const {
+NameKey FormulaTextOrder::propositionKey(const formula::Formula& formula) const {
   const auto& proposition = static_cast<const formula::Proposition&>(formula);
-  unsigned char bytes[16] = {};
+  // The key covers the first sixteen bytes of the text; they are put together from its pieces.
+  char text[16];
   std::size_t length = 0;
-  const auto append = [&bytes, &length](std::string_view piece) {
-    const std::size_t count = std::min(piece.size(), sizeof bytes - length);
-    std::memcpy(bytes + length, piece.data(), count);
+  const auto append = [&text, &length](std::string_view piece) {
+    const std::size_t count = std::min(piece.size(), sizeof text - length);
+    std::memcpy(text + length, piece.data(), count);
     length += count;
   };
   append(proposition.getPlace().currentName());
@@ -294,12 +285,7 @@ FormulaTextOrder::TextKey FormulaTextOrder::propositionKey(const formula::Formul
   char digits[16];
   const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, proposition.getTokens());
   append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
-  TextKey key;
-  for (std::size_t i = 0; i < 8; ++i) {
-    key.high = (key.high << 8) | bytes[i];
-    key.low = (key.low << 8) | bytes[8 + i];
-  }
-  return key;
+  return NameKey(std::string_view(text, length));
 }
 
 FormulaTextOrder::Children FormulaTextOrder::inTextOrder(const Children& children) const {
@@ -311,13 +297,13 @@ FormulaTextOrder::Children FormulaTextOrder::inTextOrder(const Children& childre
   if (allPropositions) {
     // Propositions, the common children, are sorted on the first bytes of their texts, taken
     // without building the texts; only a tie compares them further.
-    std::vector<std::pair<TextKey, const formula::Formula*>> keyed;
+    std::vector<std::pair<NameKey, const formula::Formula*>> keyed;
     keyed.reserve(children.size());
     for (const formula::Formula* child : children) {
       keyed.emplace_back(propositionKey(*child), child);
     }
     std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
-      if (!(first.first == second.first)) {
+      if (first.first != second.first) {
         return first.first < second.first;
       }
       return compare(*first.second, *second.second) < 0;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <unordered_map>
@@ -76,31 +78,38 @@ struct ByNameThenAddress {
   }
 };
 
-/// The first eight bytes of a name as a number whose order is the names' byte order as far as
-/// those bytes go; shorter names are padded with zero bytes.
-inline std::uint64_t namePrefix(const std::string& name) {
-  std::uint64_t prefix = 0;
-  const std::size_t length = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(name[i]) : 0U);
+/// The first sixteen bytes of a name as two numbers whose order is the names' byte order as far
+/// as those bytes go; shorter names are padded with zero bytes.
+struct NameKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+
+  explicit NameKey(std::string_view name) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+    for (std::size_t i = 0; i < 8; ++i) {
+      high = (high << 8) | bytes[i];
+      low = (low << 8) | bytes[8 + i];
+    }
   }
-  return prefix;
-}
+  bool operator<(const NameKey& other) const { return high != other.high ? high < other.high : low < other.low; }
+  bool operator!=(const NameKey& other) const { return high != other.high || low != other.low; }
+};
 
 /// Sorts objects by a strict order whose first key is the name that leadingName gives. Many objects
-/// are sorted on the prefixes of those names first, so that most comparisons stay within the
-/// sorted array instead of reaching every object's name; a few are sorted in place.
+/// are sorted on the keys of those names first, so that most comparisons stay within the sorted
+/// array instead of reaching every object's name; a few are sorted in place.
 template <typename Object, typename LeadingName, typename Before>
 void sortByLeadingName(std::vector<Object*>& objects, LeadingName leadingName, Before before) {
   if (objects.size() <= 16) {
     std::sort(objects.begin(), objects.end(), before);
     return;
   }
-  using Keyed = std::pair<std::uint64_t, Object*>;
+  using Keyed = std::pair<NameKey, Object*>;
   std::vector<Keyed> keyed;
   keyed.reserve(objects.size());
   for (Object* object : objects) {
-    keyed.emplace_back(namePrefix(leadingName(*object)), object);
+    keyed.emplace_back(NameKey(leadingName(*object)), object);
   }
   std::sort(keyed.begin(), keyed.end(), [&before](const Keyed& a, const Keyed& b) {
     return a.first != b.first ? a.first < b.first : before(a.second, b.second);
@@ -202,11 +211,10 @@ private:
   class Cursor;
 
   void orderTree(const formula::Formula& root);
-  struct TextKey;
   /// The children of one operator in text order.
   Children inTextOrder(const Children& children) const;
-  /// The sort key of a proposition written as it is.
-  TextKey propositionKey(const formula::Formula& formula) const;
+  /// The key of the text of a proposition written as it is.
+  NameKey propositionKey(const formula::Formula& formula) const;
   /// The text of a formula without children.
   std::string leafText(const formula::Formula& formula) const;
   /// Negative, 0 or positive as the first text goes before, equals or goes after the second.

@@ -378,7 +378,7 @@ std::vector<const Label*> inOutputOrder(const std::set<const Label*>& elements) 
 std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
   // The names that the order compares are looked up once per arc, not at every comparison.
   struct Keyed {
-    std::uint64_t placePrefix;
+    vondrel::util::NameKey placeKey;
     std::string_view place;
     std::string_view transition;
     bool fromPlace;
@@ -391,11 +391,11 @@ std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
     const bool fromPlace = &arc->getSourceNode() == place;
     const std::string& placeName = place->currentName();
     const std::string& transitionName = (fromPlace ? arc->getTargetNode() : arc->getSourceNode()).currentName();
-    keyed.push_back({vondrel::util::namePrefix(placeName), placeName, transitionName, fromPlace, arc});
+    keyed.push_back({vondrel::util::NameKey(placeName), placeName, transitionName, fromPlace, arc});
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.placePrefix != b.placePrefix) {
-      return a.placePrefix < b.placePrefix;
+    if (a.placeKey != b.placeKey) {
+      return a.placeKey < b.placeKey;
     }
     if (const int places = a.place.compare(b.place)) {
       return places < 0;
