@@ -104,6 +104,64 @@ std::vector<Label*> allLabelsInOrder(const Port& port) {
   return all;
 }
 
+/// An arc with the names that arc order compares after the name of its place.
+struct ArcOfPlace {
+  std::string_view transition;
+  bool fromPlace;
+  Arc* arc;
+
+  bool operator<(const ArcOfPlace& other) const {
+    if (const int transitions = transition.compare(other.transition)) {
+      return transitions < 0;
+    }
+    if (fromPlace != other.fromPlace) {
+      return fromPlace;
+    }
+    return std::less<const Arc*>()(arc, other.arc);
+  }
+};
+
+/// The arcs of places given in name order, in arc order (see content::compareArcs), arcs that it
+/// ties by address. They are gathered place by place, so no arc's place has to be found out;
+/// only the arcs of places of one name are sorted, by transition and direction.
+std::vector<Arc*> arcsInOrder(const std::vector<Place*>& places) {
+  std::vector<Arc*> ordered;
+  std::vector<ArcOfPlace> sameName;
+  for (std::size_t first = 0; first < places.size();) {
+    const std::string& name = places[first]->currentName();
+    sameName.clear();
+    std::size_t last = first;
+    for (; last < places.size() && places[last]->currentName() == name; ++last) {
+      for (Arc* arc : places[last]->getPostsetArcs()) {
+        sameName.push_back({arc->getTargetNode().currentName(), true, arc});
+      }
+      for (Arc* arc : places[last]->getPresetArcs()) {
+        sameName.push_back({arc->getSourceNode().currentName(), false, arc});
+      }
+    }
+    std::sort(sameName.begin(), sameName.end());
+    for (const ArcOfPlace& entry : sameName) {
+      ordered.push_back(entry.arc);
+    }
+    first = last;
+  }
+  return ordered;
+}
+
+/// A transition's preset or postset arcs in arc order: by the names of their places, arcs of one
+/// place name by address (the transition and the direction are the same for all of them).
+std::vector<Arc*> arcsInOrder(const std::set<Arc*>& arcs, bool preset) {
+  std::vector<Arc*> ordered(arcs.begin(), arcs.end());
+  const auto placeName = [preset](const Arc& arc) -> const std::string& {
+    return (preset ? arc.getSourceNode() : arc.getTargetNode()).currentName();
+  };
+  content::sortByLeadingName(ordered, placeName, [&placeName](const Arc* a, const Arc* b) {
+    const int order = placeName(*a).compare(placeName(*b));
+    return order != 0 ? order < 0 : std::less<const Arc*>()(a, b);
+  });
+  return ordered;
+}
+
 /// The child order of the formula tree being written. The outermost operator written makes it
 /// for its tree; the operators below, which the formula writers reach through their own output,
 /// take their children from it.
@@ -206,7 +264,8 @@ bool rolesSuppressed(std::ios_base& stream) {
 
 /// The labels of one type with their multiplicities other than 1, then the arcs sorted by place
 /// name.
-void writeItems(std::ostream& stream, const LabelsInOrder& labels, Label::Type type, const std::set<Arc*>& arcs) {
+void writeItems(std::ostream& stream, const LabelsInOrder& labels, Label::Type type, const std::set<Arc*>& arcs,
+                bool preset) {
   bool written = false;
   for (const auto& entry : labels) {
     if (entry.first->getType() != type) {
@@ -225,7 +284,11 @@ void writeItems(std::ostream& stream, const LabelsInOrder& labels, Label::Type t
   if (written && !arcs.empty()) {
     stream << ", ";
   }
-  stream << arcs;
+  if (arcs.size() > 1) {
+    stream << arcsInOrder(arcs, preset);
+  } else {
+    stream << arcs;
+  }
 }
 
 /// The synchronous labels, each as often as its multiplicity: the reader adds up repeated names.
@@ -552,10 +615,10 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
   }
   const LabelsInOrder labels(transition);
   stream << "  CONSUME\n    ";
-  writeItems(stream, labels, Label::INPUT, transition.getPresetArcs());
+  writeItems(stream, labels, Label::INPUT, transition.getPresetArcs(), true);
   stream << ";\n";
   stream << "  PRODUCE\n    ";
-  writeItems(stream, labels, Label::OUTPUT, transition.getPostsetArcs());
+  writeItems(stream, labels, Label::OUTPUT, transition.getPostsetArcs(), false);
   stream << ";\n";
   if (transition.isSynchronized()) {
     stream << "  SYNCHRONIZE\n    ";
@@ -1281,7 +1344,7 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
          << "\n }\n\n";
 
   stream << util::delim("\n") << util::mode(util::ARCS);
-  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n" << net.getArcs() << '\n';
+  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n" << arcsInOrder(places) << '\n';
 
   stream << util::mode(util::NAMES) << transitions;
   stream << "\n}\n";
@@ -1562,7 +1625,8 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   if (!inputFile.empty()) {
     stream << "    <name>\n      <text>" << Escaped{inputFile} << "</text>\n    </name>\n";
   }
-  stream << net.getPlaces() << net.getTransitions() << net.getArcs();
+  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
+  stream << places << net.getTransitions() << arcsInOrder(places);
   stream << "    </net>\n    <finalmarkings>\n";
   // Without any marking the reader keeps the constant true; an empty marking would read back as
   // the initial marking.
