@@ -121,6 +121,9 @@ void Port::removeLabel(const std::string& name) {
 
 std::array<std::vector<Label*>, 3> Port::getLabelsInNameOrder() const {
   std::array<std::vector<Label*>, 3> labels;
+  labels[Label::INPUT].reserve(inputLabels_.size());
+  labels[Label::OUTPUT].reserve(outputLabels_.size());
+  labels[Label::SYNCHRONOUS].reserve(synchronousLabels_.size());
   for (const auto& entry : labelsByName_) {
     labels[entry.second->getType()].push_back(entry.second);
   }
