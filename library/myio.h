@@ -309,19 +309,19 @@ struct HasOutputOrder<T, std::void_t<decltype(inOutputOrder(std::declval<const s
     : std::true_type {};
 
 /// Writes the elements sorted by compareContainerElements, joined by the stream's delimiter.
-/// Elements without an order, and other lists in order already, are written straight from the set.
+/// Elements without an order, and lists in order already, are written straight from the set.
 template <typename T> std::ostream& operator<<(std::ostream& stream, const std::set<T>& elements) {
-  if constexpr (HasOutputOrder<T>::value) {
-    if (elements.size() > 1) {
-      return stream << inOutputOrder(elements);
-    }
-  } else if constexpr (ElementOrder<T>::defined) {
+  if constexpr (ElementOrder<T>::defined) {
     const auto before = [](const T& a, const T& b) { return compareContainerElements(a, b); };
     if (elements.size() > 1 && !std::is_sorted(elements.begin(), elements.end(), before)) {
-      std::vector<T> sorted(elements.begin(), elements.end());
-      // Elements that the order ties are written alike.
-      std::sort(sorted.begin(), sorted.end(), before);
-      return stream << sorted;
+      if constexpr (HasOutputOrder<T>::value) {
+        return stream << inOutputOrder(elements);
+      } else {
+        std::vector<T> sorted(elements.begin(), elements.end());
+        // Elements that the order ties are written alike.
+        std::sort(sorted.begin(), sorted.end(), before);
+        return stream << sorted;
+      }
     }
   }
   return outputContainerRange(stream, elements.begin(), elements.end());
