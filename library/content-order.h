@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -160,15 +159,6 @@ int compareEdges(const Edge& first, const Edge& second);
 struct EdgeOrder {
   bool operator()(const Edge* first, const Edge* second) const { return compareEdges(*first, *second) < 0; }
 };
-
-/// The members of a pointer set in the given order; members that the order ties keep the order of
-/// the set.
-template <typename Order, typename Object, typename Compare>
-std::vector<Object*> inOrder(const std::set<Object*, Compare>& objects) {
-  std::vector<Object*> ordered(objects.begin(), objects.end());
-  std::stable_sort(ordered.begin(), ordered.end(), Order());
-  return ordered;
-}
 
 /// The comparison of a proposition as the text forms write it, blanks included: " = ", " # ",
 /// " > ", " >= ", " < " or " <= ".
