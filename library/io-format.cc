@@ -121,11 +121,13 @@ struct ArcOfPlace {
   }
 };
 
-/// The arcs of places given in name order, in arc order (see content::compareArcs), arcs that it
-/// ties by address. They are gathered place by place, so no arc's place has to be found out;
-/// only the arcs of places of one name are sorted, by transition and direction.
-std::vector<Arc*> arcsInOrder(const std::vector<Place*>& places) {
+/// The arcs (arcCount of them) of places given in name order, in arc order (see
+/// content::compareArcs), arcs that it ties by address. They are gathered place by place, so no
+/// arc's place has to be found out; only the arcs of places of one name are sorted, by transition
+/// and direction.
+std::vector<Arc*> arcsInOrder(const std::vector<Place*>& places, std::size_t arcCount) {
   std::vector<Arc*> ordered;
+  ordered.reserve(arcCount);
   std::vector<ArcOfPlace> sameName;
   for (std::size_t first = 0; first < places.size();) {
     const std::string& name = places[first]->currentName();
@@ -1344,7 +1346,8 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
          << "\n }\n\n";
 
   stream << util::delim("\n") << util::mode(util::ARCS);
-  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n" << arcsInOrder(places) << '\n';
+  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n"
+         << arcsInOrder(places, net.getArcs().size()) << '\n';
 
   stream << util::mode(util::NAMES) << transitions;
   stream << "\n}\n";
@@ -1626,7 +1629,7 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
     stream << "    <name>\n      <text>" << Escaped{inputFile} << "</text>\n    </name>\n";
   }
   const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
-  stream << places << net.getTransitions() << arcsInOrder(places);
+  stream << places << net.getTransitions() << arcsInOrder(places, net.getArcs().size());
   stream << "    </net>\n    <finalmarkings>\n";
   // Without any marking the reader keeps the constant true; an empty marking would read back as
   // the initial marking.
