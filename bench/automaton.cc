@@ -501,4 +501,19 @@ void WriteSa(benchmark::State& state) {
 }
 BENCHMARK(WriteSa)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+/// The automaton explored from the philosophers net that dinegen prints for 6 philosophers with
+/// 4 internal steps: 85,052 states whose edges carry the net's interface labels.
+void WriteSaExplored(benchmark::State& state) {
+  PetriNet net = philosophers(6, 4);
+  const Automaton automaton(net);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::ostringstream out;
+    out << io::sa << automaton;
+    bytes = out.str().size();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(WriteSaExplored)->Unit(benchmark::kMillisecond);
+
 } // namespace

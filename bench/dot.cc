@@ -7,6 +7,7 @@
 #include "automaton.h"
 #include "io-format.h"
 #include "myio.h"
+#include "nets.h"
 #include "petrinet.h"
 
 using namespace vondrel;
@@ -84,6 +85,17 @@ void WriteDotNetRenumbered(benchmark::State& state) {
   setCounters(state, bytes, state.range(0), "s_per_node");
 }
 BENCHMARK(WriteDotNetRenumbered)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+/// The philosophers net that dinegen prints for n philosophers with one internal step.
+void WriteDotPhilosophers(benchmark::State& state) {
+  const PetriNet net = bench::philosophers(static_cast<int>(state.range(0)), 1);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = writeDot(net);
+  }
+  setCounters(state, bytes, static_cast<int64_t>(net.getPlaces().size() + net.getTransitions().size()), "s_per_node");
+}
+BENCHMARK(WriteDotPhilosophers)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 /// The automaton explored from a place holding states-1 tokens that one transition moves on.
 void WriteDotAutomaton(benchmark::State& state) {

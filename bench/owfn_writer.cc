@@ -12,6 +12,7 @@
 #include "formula.h"
 #include "io-format.h"
 #include "myio.h"
+#include "nets.h"
 #include "petrinet.h"
 
 using namespace vondrel;
@@ -64,6 +65,38 @@ void WriteOwfn(benchmark::State& state) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(WriteOwfn)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+std::size_t writeOwfn(const PetriNet& net) {
+  bench::CountingBuffer buffer;
+  std::ostream stream(&buffer);
+  stream << io::owfn;
+  io::operator<<(stream, net);
+  return buffer.count();
+}
+
+/// The philosophers net that dinegen prints for n philosophers with one internal step.
+void WriteOwfnPhilosophers(benchmark::State& state) {
+  const PetriNet net = bench::philosophers(static_cast<int>(state.range(0)), 1);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = writeOwfn(net);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(WriteOwfnPhilosophers)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+/// An open chain of n transitions, each with three interface labels of its own.
+void WriteOwfnOpenChain(benchmark::State& state) {
+  const PetriNet net = bench::openChain(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = writeOwfn(net);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+}
+BENCHMARK(WriteOwfnOpenChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 /// A formula nested n levels deep, conjunctions and disjunctions in turn, each of a proposition
 /// and the level below. Building it copies every level once more, so it is built once per depth.

@@ -17,6 +17,7 @@
 #include "counting_buffer.h"
 #include "marking.h"
 #include "myio.h"
+#include "nets.h"
 #include "petrinet.h"
 
 using namespace vondrel;
@@ -177,5 +178,37 @@ void BM_Write(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Write)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+std::size_t writePnml(const PetriNet& net) {
+  bench::CountingBuffer buffer;
+  std::ostream out(&buffer);
+  out << io::pnml;
+  io::operator<<(out, net);
+  return buffer.count();
+}
+
+/// The philosophers net that dinegen prints for n philosophers with one internal step.
+void BM_WritePhilosophers(benchmark::State& state) {
+  const PetriNet net = bench::philosophers(static_cast<int>(state.range(0)), 1);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = writePnml(net);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WritePhilosophers)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+/// An open chain of n transitions, each with three interface labels of its own.
+void BM_WriteOpenChain(benchmark::State& state) {
+  const PetriNet net = bench::openChain(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = writePnml(net);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteOpenChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

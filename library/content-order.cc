@@ -1,6 +1,7 @@
 #include "content-order.h"
 
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "component.h"
@@ -20,25 +21,30 @@ const Node& otherEnd(const Arc& arc, const Place* place) {
 
 } // namespace
 
-bool ArcOrder::operator()(const Arc* first, const Arc* second) const {
-  const Place* firstPlace = first->getPlace();
-  const Place* secondPlace = second->getPlace();
+int compareArcs(const Arc& first, const Arc& second) {
+  const Place* firstPlace = first.getPlace();
+  const Place* secondPlace = second.getPlace();
   const int places = firstPlace->currentName().compare(secondPlace->currentName());
   if (places != 0) {
-    return places < 0;
+    return places;
   }
-  const int transitions = otherEnd(*first, firstPlace).currentName().compare(otherEnd(*second, secondPlace).currentName());
+  const int transitions = otherEnd(first, firstPlace).currentName().compare(otherEnd(second, secondPlace).currentName());
   if (transitions != 0) {
-    return transitions < 0;
+    return transitions;
   }
-  return &first->getSourceNode() == firstPlace && &second->getSourceNode() != secondPlace;
+  const bool firstFromPlace = &first.getSourceNode() == firstPlace;
+  const bool secondFromPlace = &second.getSourceNode() == secondPlace;
+  return firstFromPlace == secondFromPlace ? 0 : (firstFromPlace ? -1 : 1);
 }
 
-bool EdgeOrder::operator()(const Edge* first, const Edge* second) const {
-  if (first->getLabel() != second->getLabel()) {
-    return first->getLabel() < second->getLabel();
+int compareEdges(const Edge& first, const Edge& second) {
+  const int labels = first.getLabel().compare(second.getLabel());
+  if (labels != 0) {
+    return labels;
   }
-  return first->getDestination().getName() < second->getDestination().getName();
+  const unsigned firstDestination = first.getDestination().getName();
+  const unsigned secondDestination = second.getDestination().getName();
+  return firstDestination == secondDestination ? 0 : (firstDestination < secondDestination ? -1 : 1);
 }
 
 namespace {
@@ -252,32 +258,91 @@ void FormulaTextOrder::orderTree(const formula::Formula& root) {
     }
   }
   children_.reserve(operators.size());
-  // A child without children has a short text, taken once and compared as it is.
-  std::vector<std::pair<const formula::Formula*, std::string>> keyed;
+  Children kept;
   for (auto formula = operators.rbegin(); formula != operators.rend(); ++formula) {
-    keyed.clear();
+    kept.clear();
     for (const formula::Formula* child : childrenOf(**formula)) {
       if (removed_->count(child) == 0) {
-        keyed.emplace_back(child, isOperator(child->getType()) ? std::string() : leafText(*child));
+        kept.push_back(child);
       }
     }
-    // Children of equal texts are written alike, so their order among themselves does not show.
-    std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
-      if (!first.second.empty() && !second.second.empty()) {
-        return first.second < second.second;
-      }
-      return compare(*first.first, *second.first) < 0;
-    });
-    Children kept;
-    kept.reserve(keyed.size());
-    for (const auto& entry : keyed) {
-      kept.push_back(entry.first);
-    }
-    children_.emplace(*formula, std::move(kept));
+    children_.emplace(*formula, inTextOrder(kept));
   }
 }
 
+NameKey FormulaTextOrder::propositionKey(const formula::Formula& formula) const {
+  const auto& proposition = static_cast<const formula::Proposition&>(formula);
+  // The key covers the first sixteen bytes of the text; they are put together from its pieces.
+  char text[16];
+  std::size_t length = 0;
+  const auto append = [&text, &length](std::string_view piece) {
+    const std::size_t count = std::min(piece.size(), sizeof text - length);
+    std::memcpy(text + length, piece.data(), count);
+    length += count;
+  };
+  append(proposition.getPlace().currentName());
+  append(comparisonText(formula));
+  char digits[16];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, proposition.getTokens());
+  append(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)));
+  return NameKey(std::string_view(text, length));
+}
+
+FormulaTextOrder::Children FormulaTextOrder::inTextOrder(const Children& children) const {
+  const bool allPropositions = std::all_of(children.begin(), children.end(), [this](const formula::Formula* child) {
+    return isProposition(child->getType()) && !isZeroPlace(*child);
+  });
+  Children ordered;
+  ordered.reserve(children.size());
+  if (allPropositions) {
+    // Propositions, the common children, are sorted on the first bytes of their texts, taken
+    // without building the texts; only a tie compares them further.
+    std::vector<std::pair<NameKey, const formula::Formula*>> keyed;
+    keyed.reserve(children.size());
+    for (const formula::Formula* child : children) {
+      keyed.emplace_back(propositionKey(*child), child);
+    }
+    std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
+      if (first.first != second.first) {
+        return first.first < second.first;
+      }
+      return compare(*first.second, *second.second) < 0;
+    });
+    for (const auto& entry : keyed) {
+      ordered.push_back(entry.second);
+    }
+    return ordered;
+  }
+  // A child without children has a short text, taken once and compared as it is.
+  std::vector<std::pair<const formula::Formula*, std::string>> keyed;
+  keyed.reserve(children.size());
+  for (const formula::Formula* child : children) {
+    keyed.emplace_back(child, isOperator(child->getType()) ? std::string() : leafText(*child));
+  }
+  // Children of equal texts are written alike, so their order among themselves does not show.
+  std::sort(keyed.begin(), keyed.end(), [this](const auto& first, const auto& second) {
+    if (!first.second.empty() && !second.second.empty()) {
+      return first.second < second.second;
+    }
+    return compare(*first.first, *second.first) < 0;
+  });
+  for (const auto& entry : keyed) {
+    ordered.push_back(entry.first);
+  }
+  return ordered;
+}
+
 std::string FormulaTextOrder::leafText(const formula::Formula& formula) const {
+  // Most leaves are propositions written as they are: their text is put together directly.
+  if (isProposition(formula.getType()) && !isZeroPlace(formula)) {
+    const auto& proposition = static_cast<const formula::Proposition&>(formula);
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, proposition.getTokens());
+    std::string text = proposition.getPlace().currentName();
+    text += comparisonText(formula);
+    text.append(digits, end.ptr);
+    return text;
+  }
   Cursor cursor(*this, leftFrames_, formula);
   std::string text;
   for (std::string_view piece; cursor.next(piece);) {

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <functional>
 #include <set>
 #include <string>
-#include <tuple>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
@@ -27,6 +28,20 @@ class Operator;
 
 namespace util {
 
+/// Negative, 0 or positive as the first label goes before, ties with or goes after the second in
+/// label order: by name, labels of one name by type (input, output, synchronous), then by their
+/// port's name.
+inline int compareLabels(const Label& first, const Label& second) {
+  const int names = first.getName().compare(second.getName());
+  if (names != 0) {
+    return names;
+  }
+  if (first.getType() != second.getType()) {
+    return first.getType() < second.getType() ? -1 : 1;
+  }
+  return first.getPort().getName().compare(second.getPort().getName());
+}
+
 /// Orders objects by their names in byte order, so that what is built or written from a set of
 /// pointers depends on the net's content, not on where its objects lie in memory. Labels of one
 /// name follow their type (input, output, synchronous), then their port's name; other objects of
@@ -34,8 +49,7 @@ namespace util {
 struct ByName {
   template <typename Object> bool operator()(const Object* first, const Object* second) const {
     if constexpr (std::is_base_of<Label, Object>::value) {
-      return std::forward_as_tuple(first->getName(), first->getType(), first->getPort().getName()) <
-             std::forward_as_tuple(second->getName(), second->getType(), second->getPort().getName());
+      return compareLabels(*first, *second) < 0;
     } else if constexpr (std::is_base_of<Node, Object>::value) {
       return first->currentName() < second->currentName();
     } else {
@@ -47,9 +61,12 @@ struct ByName {
 /// A strict order for the keys of ordered containers: name order, objects of one name by address.
 struct ByNameThenAddress {
   template <typename Object> bool operator()(const Object* first, const Object* second) const {
+    // Nodes and labels are sorted by the thousand: one comparison of their names.
     if constexpr (std::is_base_of<Node, Object>::value) {
-      // Nodes are sorted by the thousand in reduction: one comparison of their names.
       const int order = first->currentName().compare(second->currentName());
+      return order != 0 ? order < 0 : std::less<const Object*>()(first, second);
+    } else if constexpr (std::is_base_of<Label, Object>::value) {
+      const int order = compareLabels(*first, *second);
       return order != 0 ? order < 0 : std::less<const Object*>()(first, second);
     } else {
       if (ByName()(first, second)) {
@@ -60,39 +77,59 @@ struct ByNameThenAddress {
   }
 };
 
-/// The first eight bytes of a name as a number whose order is the names' byte order as far as
-/// those bytes go; shorter names are padded with zero bytes.
-inline std::uint64_t namePrefix(const std::string& name) {
-  std::uint64_t prefix = 0;
-  const std::size_t length = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    prefix = (prefix << 8) | (i < length ? static_cast<unsigned char>(name[i]) : 0U);
-  }
-  return prefix;
-}
+/// The first sixteen bytes of a name as two numbers whose order is the names' byte order as far
+/// as those bytes go; shorter names are padded with zero bytes.
+struct NameKey {
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
 
-/// Sorts objects into name order, ties by address. Many nodes are sorted on their names'
-/// prefixes first, so that most comparisons stay within the sorted array instead of reaching
-/// every node's name; a few, and other objects, are sorted in place.
-template <typename Object> void sortByName(std::vector<Object*>& objects) {
-  if constexpr (std::is_base_of<Node, Object>::value) {
-    if (objects.size() > 16) {
-      using Keyed = std::pair<std::uint64_t, Object*>;
-      std::vector<Keyed> keyed;
-      keyed.reserve(objects.size());
-      for (Object* object : objects) {
-        keyed.emplace_back(namePrefix(object->currentName()), object);
-      }
-      std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        return a.first != b.first ? a.first < b.first : ByNameThenAddress()(a.second, b.second);
-      });
-      for (std::size_t i = 0; i < objects.size(); ++i) {
-        objects[i] = keyed[i].second;
-      }
-      return;
+  explicit NameKey(std::string_view name) {
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, name.data(), std::min<std::size_t>(name.size(), sizeof bytes));
+    for (std::size_t i = 0; i < 8; ++i) {
+      high = (high << 8) | bytes[i];
+      low = (low << 8) | bytes[8 + i];
     }
   }
-  std::sort(objects.begin(), objects.end(), ByNameThenAddress());
+  bool operator<(const NameKey& other) const { return high != other.high ? high < other.high : low < other.low; }
+  bool operator!=(const NameKey& other) const { return high != other.high || low != other.low; }
+};
+
+/// Sorts objects by a strict order whose first key is the name that leadingName gives. Many objects
+/// are sorted on the keys of those names first, so that most comparisons stay within the sorted
+/// array instead of reaching every object's name; a few are sorted in place.
+template <typename Object, typename LeadingName, typename Before>
+void sortByLeadingName(std::vector<Object*>& objects, LeadingName leadingName, Before before) {
+  if (objects.size() <= 16) {
+    std::sort(objects.begin(), objects.end(), before);
+    return;
+  }
+  using Keyed = std::pair<NameKey, Object*>;
+  std::vector<Keyed> keyed;
+  keyed.reserve(objects.size());
+  for (Object* object : objects) {
+    keyed.emplace_back(NameKey(leadingName(*object)), object);
+  }
+  std::sort(keyed.begin(), keyed.end(), [&before](const Keyed& a, const Keyed& b) {
+    return a.first != b.first ? a.first < b.first : before(a.second, b.second);
+  });
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    objects[i] = keyed[i].second;
+  }
+}
+
+/// Sorts objects into name order, ties by address; nodes and labels on their names' prefixes
+/// first (see sortByLeadingName).
+template <typename Object> void sortByName(std::vector<Object*>& objects) {
+  if constexpr (std::is_base_of<Node, Object>::value) {
+    sortByLeadingName(objects, [](const Node& node) -> const std::string& { return node.currentName(); },
+                      ByNameThenAddress());
+  } else if constexpr (std::is_base_of<Label, Object>::value) {
+    sortByLeadingName(objects, [](const Label& label) -> const std::string& { return label.getName(); },
+                      ByNameThenAddress());
+  } else {
+    std::sort(objects.begin(), objects.end(), ByNameThenAddress());
+  }
 }
 
 /// The members of a pointer set in name order; members of one name keep the set's order. (The
@@ -104,25 +141,24 @@ template <typename Object> std::vector<Object*> inNameOrder(const std::set<Objec
 }
 
 
-/// Orders arcs by the name of their place, then by the name of their transition, an arc from the
-/// place before one towards it.
+/// Negative, 0 or positive as the first arc goes before, ties with or goes after the second in arc
+/// order: by the name of their place, then by the name of their transition, an arc from the place
+/// before one towards it.
+int compareArcs(const Arc& first, const Arc& second);
+
+/// Orders arcs by compareArcs.
 struct ArcOrder {
-  bool operator()(const Arc* first, const Arc* second) const;
+  bool operator()(const Arc* first, const Arc* second) const { return compareArcs(*first, *second) < 0; }
 };
 
-/// Orders automaton edges by label, then by the number of their destination state.
+/// Negative, 0 or positive as the first edge goes before, ties with or goes after the second in
+/// edge order: by label, then by the number of their destination state.
+int compareEdges(const Edge& first, const Edge& second);
+
+/// Orders automaton edges by compareEdges.
 struct EdgeOrder {
-  bool operator()(const Edge* first, const Edge* second) const;
+  bool operator()(const Edge* first, const Edge* second) const { return compareEdges(*first, *second) < 0; }
 };
-
-/// The members of a pointer set in the given order; members that the order ties keep the order of
-/// the set.
-template <typename Order, typename Object, typename Compare>
-std::vector<Object*> inOrder(const std::set<Object*, Compare>& objects) {
-  std::vector<Object*> ordered(objects.begin(), objects.end());
-  std::stable_sort(ordered.begin(), ordered.end(), Order());
-  return ordered;
-}
 
 /// The comparison of a proposition as the text forms write it, blanks included: " = ", " # ",
 /// " > ", " >= ", " < " or " <= ".
@@ -165,6 +201,10 @@ private:
   class Cursor;
 
   void orderTree(const formula::Formula& root);
+  /// The children of one operator in text order.
+  Children inTextOrder(const Children& children) const;
+  /// The key of the text of a proposition written as it is.
+  NameKey propositionKey(const formula::Formula& formula) const;
   /// The text of a formula without children.
   std::string leafText(const formula::Formula& formula) const;
   /// Negative, 0 or positive as the first text goes before, equals or goes after the second.

@@ -1,8 +1,11 @@
 #include "io-format.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
+#include <locale>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -48,19 +51,116 @@ std::ostream& writeProposition(std::ostream& stream, const formula::Proposition&
 }
 
 /// The labels that a transition carries, with their multiplicities, in label order; labels alike
-/// in name, type and port go by multiplicity (entries alike in both are written alike).
-std::vector<std::pair<const Label*, unsigned>> labelsInOrder(const Transition& transition) {
-  const std::map<Label*, unsigned>& labels = transition.getLabels();
-  std::vector<std::pair<const Label*, unsigned>> ordered(labels.begin(), labels.end());
-  const content::ByName labelOrder;
-  std::sort(ordered.begin(), ordered.end(),
-            [&labelOrder](const std::pair<const Label*, unsigned>& first,
-                          const std::pair<const Label*, unsigned>& second) {
-              if (labelOrder(first.first, second.first)) {
-                return true;
-              }
-              return !labelOrder(second.first, first.first) && first.second < second.second;
-            });
+/// in name, type and port go by multiplicity (entries alike in both are written alike). A
+/// transition carries few labels: up to eight are sorted in place, without allocating.
+class LabelsInOrder {
+public:
+  using Entry = std::pair<const Label*, unsigned>;
+
+  explicit LabelsInOrder(const Transition& transition) {
+    const std::map<Label*, unsigned>& labels = transition.getLabels();
+    Entry* first = few_.data();
+    if (labels.size() > few_.size()) {
+      many_.assign(labels.begin(), labels.end());
+      first = many_.data();
+    } else {
+      std::copy(labels.begin(), labels.end(), few_.begin());
+    }
+    begin_ = first;
+    end_ = first + labels.size();
+    std::sort(first, first + labels.size(), [](const Entry& a, const Entry& b) {
+      const int order = content::compareLabels(*a.first, *b.first);
+      return order != 0 ? order < 0 : a.second < b.second;
+    });
+  }
+  LabelsInOrder(const LabelsInOrder&) = delete;
+  LabelsInOrder& operator=(const LabelsInOrder&) = delete;
+
+  const Entry* begin() const { return begin_; }
+  const Entry* end() const { return end_; }
+
+private:
+  std::array<Entry, 8> few_;
+  std::vector<Entry> many_;
+  const Entry* begin_;
+  const Entry* end_;
+};
+
+/// The labels of a port in label order: by name, labels of one name by type. The port's lists of
+/// one type are in name order already and only need merging.
+std::vector<Label*> allLabelsInOrder(const Port& port) {
+  std::array<std::vector<Label*>, 3> byType = port.getLabelsInNameOrder();
+  std::vector<Label*> all;
+  for (std::vector<Label*>& labels : byType) {
+    if (all.empty()) {
+      all.swap(labels);
+    } else if (!labels.empty()) {
+      std::vector<Label*> merged;
+      merged.reserve(all.size() + labels.size());
+      std::merge(all.begin(), all.end(), labels.begin(), labels.end(), std::back_inserter(merged), content::ByName());
+      all.swap(merged);
+    }
+  }
+  return all;
+}
+
+/// An arc with the names that arc order compares after the name of its place.
+struct ArcOfPlace {
+  std::string_view transition;
+  bool fromPlace;
+  Arc* arc;
+
+  bool operator<(const ArcOfPlace& other) const {
+    if (const int transitions = transition.compare(other.transition)) {
+      return transitions < 0;
+    }
+    if (fromPlace != other.fromPlace) {
+      return fromPlace;
+    }
+    return std::less<const Arc*>()(arc, other.arc);
+  }
+};
+
+/// The arcs (arcCount of them) of places given in name order, in arc order (see
+/// content::compareArcs), arcs that it ties by address. They are gathered place by place, so no
+/// arc's place has to be found out; only the arcs of places of one name are sorted, by transition
+/// and direction.
+std::vector<Arc*> arcsInOrder(const std::vector<Place*>& places, std::size_t arcCount) {
+  std::vector<Arc*> ordered;
+  ordered.reserve(arcCount);
+  std::vector<ArcOfPlace> sameName;
+  for (std::size_t first = 0; first < places.size();) {
+    const std::string& name = places[first]->currentName();
+    sameName.clear();
+    std::size_t last = first;
+    for (; last < places.size() && places[last]->currentName() == name; ++last) {
+      for (Arc* arc : places[last]->getPostsetArcs()) {
+        sameName.push_back({arc->getTargetNode().currentName(), true, arc});
+      }
+      for (Arc* arc : places[last]->getPresetArcs()) {
+        sameName.push_back({arc->getSourceNode().currentName(), false, arc});
+      }
+    }
+    std::sort(sameName.begin(), sameName.end());
+    for (const ArcOfPlace& entry : sameName) {
+      ordered.push_back(entry.arc);
+    }
+    first = last;
+  }
+  return ordered;
+}
+
+/// A transition's preset or postset arcs in arc order: by the names of their places, arcs of one
+/// place name by address (the transition and the direction are the same for all of them).
+std::vector<Arc*> arcsInOrder(const std::set<Arc*>& arcs, bool preset) {
+  std::vector<Arc*> ordered(arcs.begin(), arcs.end());
+  const auto placeName = [preset](const Arc& arc) -> const std::string& {
+    return (preset ? arc.getSourceNode() : arc.getTargetNode()).currentName();
+  };
+  content::sortByLeadingName(ordered, placeName, [&placeName](const Arc* a, const Arc* b) {
+    const int order = placeName(*a).compare(placeName(*b));
+    return order != 0 ? order < 0 : std::less<const Arc*>()(a, b);
+  });
   return ordered;
 }
 
@@ -166,10 +266,10 @@ bool rolesSuppressed(std::ios_base& stream) {
 
 /// The labels of one type with their multiplicities other than 1, then the arcs sorted by place
 /// name.
-void writeItems(std::ostream& stream, const Transition& transition, Label::Type type,
-                const std::set<Arc*>& arcs) {
+void writeItems(std::ostream& stream, const LabelsInOrder& labels, Label::Type type, const std::set<Arc*>& arcs,
+                bool preset) {
   bool written = false;
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : labels) {
     if (entry.first->getType() != type) {
       continue;
     }
@@ -186,14 +286,18 @@ void writeItems(std::ostream& stream, const Transition& transition, Label::Type 
   if (written && !arcs.empty()) {
     stream << ", ";
   }
-  stream << arcs;
+  if (arcs.size() > 1) {
+    stream << arcsInOrder(arcs, preset);
+  } else {
+    stream << arcs;
+  }
 }
 
 /// The synchronous labels, each as often as its multiplicity: the reader adds up repeated names.
 /// A multiplicity of 0 has no such form; the label is written once.
-void writeSynchronizedLabels(std::ostream& stream, const Transition& transition) {
+void writeSynchronizedLabels(std::ostream& stream, const LabelsInOrder& labels) {
   bool written = false;
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : labels) {
     if (entry.first->getType() != Label::SYNCHRONOUS) {
       continue;
     }
@@ -406,7 +510,7 @@ void writePortAssignments(std::ostream& stream, const Interface& interface) {
   }
   stream << "PORTS\n" << util::delim(", ");
   for (const Port* port : assigned) {
-    stream << "  " << port->getName() << ": " << port->getAllLabels() << ";\n";
+    stream << "  " << port->getName() << ": " << allLabelsInOrder(*port) << ";\n";
   }
   stream << '\n';
 }
@@ -464,14 +568,15 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
   const std::map<std::string, Port*>& ports = interface.getPorts();
   if (ports.size() < 2) {
     if (const Port* port = interface.getPort("")) {
+      const std::array<std::vector<Label*>, 3> labels = port->getLabelsInNameOrder();
       if (!port->getInputLabels().empty()) {
-        stream << "  INPUT\n    " << port->getInputLabels() << ";\n";
+        stream << "  INPUT\n    " << labels[Label::INPUT] << ";\n";
       }
       if (!port->getOutputLabels().empty()) {
-        stream << "  OUTPUT\n    " << port->getOutputLabels() << ";\n";
+        stream << "  OUTPUT\n    " << labels[Label::OUTPUT] << ";\n";
       }
       if (!port->getSynchronousLabels().empty()) {
-        stream << "  SYNCHRONOUS\n    " << port->getSynchronousLabels() << ";\n";
+        stream << "  SYNCHRONOUS\n    " << labels[Label::SYNCHRONOUS] << ";\n";
       }
     }
   } else {
@@ -487,14 +592,15 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
 
 std::ostream& output(std::ostream& stream, const Port& port) {
   stream << "  PORT " << port.getName() << std::endl;
+  const std::array<std::vector<Label*>, 3> labels = port.getLabelsInNameOrder();
   if (!port.getInputLabels().empty()) {
-    stream << util::delim(", ") << "    INPUT\n      " << port.getInputLabels() << ";\n";
+    stream << util::delim(", ") << "    INPUT\n      " << labels[Label::INPUT] << ";\n";
   }
   if (!port.getOutputLabels().empty()) {
-    stream << "    OUTPUT\n      " << port.getOutputLabels() << ";\n";
+    stream << "    OUTPUT\n      " << labels[Label::OUTPUT] << ";\n";
   }
   if (!port.getSynchronousLabels().empty()) {
-    stream << "    SYNCHRONOUS\n      " << port.getSynchronousLabels() << ";\n";
+    stream << "    SYNCHRONOUS\n      " << labels[Label::SYNCHRONOUS] << ";\n";
   }
   return stream;
 }
@@ -509,15 +615,16 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
   if (!transition.getRoles().empty() && !rolesSuppressed(stream)) {
     stream << "  ROLES\n    " << transition.getRoles() << ";\n";
   }
+  const LabelsInOrder labels(transition);
   stream << "  CONSUME\n    ";
-  writeItems(stream, transition, Label::INPUT, transition.getPresetArcs());
+  writeItems(stream, labels, Label::INPUT, transition.getPresetArcs(), true);
   stream << ";\n";
   stream << "  PRODUCE\n    ";
-  writeItems(stream, transition, Label::OUTPUT, transition.getPostsetArcs());
+  writeItems(stream, labels, Label::OUTPUT, transition.getPostsetArcs(), false);
   stream << ";\n";
   if (transition.isSynchronized()) {
     stream << "  SYNCHRONIZE\n    ";
-    writeSynchronizedLabels(stream, transition);
+    writeSynchronizedLabels(stream, labels);
     stream << ";\n";
   }
   writeConstraintLabels(stream, transition);
@@ -819,6 +926,57 @@ std::vector<State*> statesByNumber(const std::vector<State*>& created) {
   return states;
 }
 
+/// Whether the stream writes numbers as plain decimal digits: no other base, no sign and no
+/// locale of its own. Such numbers are written without the stream's number formatting.
+bool writesPlainNumbers(const std::ostream& stream) {
+  const std::ios_base::fmtflags flags = stream.flags();
+  const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+  return (base == std::ios_base::dec || base == std::ios_base::fmtflags()) &&
+         (flags & std::ios_base::showpos) == std::ios_base::fmtflags() && stream.getloc() == std::locale::classic();
+}
+
+/// A state number as the stream writes numbers.
+void writeStateNumber(std::ostream& stream, unsigned number, bool plain) {
+  if (plain) {
+    writeNumber(stream, number);
+  } else {
+    stream << number;
+  }
+}
+
+void writeEdge(std::ostream& stream, const Edge& edge, bool plain) {
+  stream << "    " << edge.getLabel() << " -> ";
+  writeStateNumber(stream, edge.getDestination().getName(), plain);
+}
+
+void writeStateFlags(std::ostream& stream, const State& state) {
+  if (state.isInitial() && state.isFinal()) {
+    stream << ": INITIAL, FINAL";
+  } else if (state.isInitial()) {
+    stream << ": INITIAL";
+  } else if (state.isFinal()) {
+    stream << ": FINAL";
+  }
+}
+
+/// What the state and edge writers write for a state of an automaton in the sa format: the
+/// state's line, then its edges in edge order, each on a line of its own.
+void writeState(std::ostream& stream, const State& state, bool plain) {
+  stream << "  ";
+  writeStateNumber(stream, state.getName(), plain);
+  writeStateFlags(stream, state);
+  stream << '\n';
+  const std::set<Edge*>& edges = state.getPostsetEdges();
+  const std::vector<Edge*> ordered =
+      edges.size() > 1 ? util::inOutputOrder(edges) : std::vector<Edge*>(edges.begin(), edges.end());
+  for (std::size_t i = 0; i < ordered.size(); ++i) {
+    if (i != 0) {
+      stream << '\n';
+    }
+    writeEdge(stream, *ordered[i], plain);
+  }
+}
+
 } // namespace
 
 std::ostream& output(std::ostream& stream, const Automaton& automaton) {
@@ -829,20 +987,26 @@ std::ostream& output(std::ostream& stream, const Automaton& automaton) {
   stream << "  SYNCHRONOUS\n    " << automaton.getSynchronousLabels() << ";\n\n";
   stream << "NODES\n";
   stream << util::delim("\n");
-  stream << statesByNumber(automaton.states_);
+  const std::vector<State*> states = statesByNumber(automaton.states_);
+  if (formatOf(stream) != util::SA) {
+    // The states and edges write themselves only in the sa format.
+    stream << states;
+  } else {
+    const bool plain = writesPlainNumbers(stream);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      if (i != 0) {
+        stream << '\n';
+      }
+      writeState(stream, *states[i], plain);
+    }
+  }
   stream << std::endl;
   return stream;
 }
 
 std::ostream& output(std::ostream& stream, const State& state) {
   stream << "  " << state.getName();
-  if (state.isInitial() && state.isFinal()) {
-    stream << ": INITIAL, FINAL";
-  } else if (state.isInitial()) {
-    stream << ": INITIAL";
-  } else if (state.isFinal()) {
-    stream << ": FINAL";
-  }
+  writeStateFlags(stream, state);
   stream << std::endl;
   stream << state.getPostsetEdges();
   return stream;
@@ -959,7 +1123,7 @@ const std::string& elementName(const Label* label) {
 template <typename Element>
 void numberElements(IdCache& cache, const std::set<Element*>& elements, char letter) {
   unsigned count = 0;
-  for (const Element* element : content::inOrder<content::ByName>(elements)) {
+  for (const Element* element : content::inNameOrder(elements)) {
     std::string& id = cache.ids[elementName(element)];
     id = letter;
     id += std::to_string(++count);
@@ -1125,7 +1289,7 @@ void writeLabelEdges(std::ostream& stream, const Transition& transition) {
     return;
   }
   const std::string transitionId = getNodeName(transition, false);
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : LabelsInOrder(transition)) {
     const Label& label = *entry.first;
     const std::string labelId = getLabelName(label, false);
     const bool outgoing = label.getType() == Label::OUTPUT;
@@ -1169,19 +1333,23 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
             " node [fontname=\"Helvetica\" fixedsize=true width=\".3\" height=\".3\" label=\"\" style=filled]\n"
             " edge [fontname=\"Helvetica\" color=white arrowhead=none weight=\"20.0\"]\n\n";
 
+  // Places and transitions are listed more than once, in name order: they are sorted once.
+  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
+  const std::vector<Transition*> transitions = util::inOutputOrder(net.getTransitions());
   stream << interface;
-  stream << "// places\n node [shape=circle fillcolor=white]\n" << net.getPlaces();
-  stream << "\n // transitions\n node [shape=box]\n" << net.getTransitions();
+  stream << "// places\n node [shape=circle fillcolor=white]\n" << places;
+  stream << "\n // transitions\n node [shape=box]\n" << transitions;
 
   stream << util::mode(util::CLUSTER) << util::delim(" ");
-  stream << "\n\n // inner cluster\n subgraph cluster1\n {\n  " << net.getTransitions() << "\n  "
-         << net.getPlaces() << "\n  label=\"\" style=" << (interface.isEmpty() ? "invis" : "\"dashed\"")
+  stream << "\n\n // inner cluster\n subgraph cluster1\n {\n  " << transitions << "\n  "
+         << places << "\n  label=\"\" style=" << (interface.isEmpty() ? "invis" : "\"dashed\"")
          << "\n }\n\n";
 
   stream << util::delim("\n") << util::mode(util::ARCS);
-  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n" << net.getArcs() << '\n';
+  stream << " // arcs\n edge [fontname=\"Helvetica\" arrowhead=normal color=black]\n"
+         << arcsInOrder(places, net.getArcs().size()) << '\n';
 
-  stream << util::mode(util::NAMES) << net.getTransitions();
+  stream << util::mode(util::NAMES) << transitions;
   stream << "\n}\n";
   return stream;
 }
@@ -1190,20 +1358,12 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
   stream << "// interface\n";
   const std::map<std::string, Port*>& ports = interface.getPorts();
   if (ports.size() < 2) {
-    stream << "/// input\n node [shape=circle fillcolor=orange]\n";
     const Port* port = interface.getPort("");
-    if (port != nullptr) {
-      stream << port->getInputLabels();
-    }
-    stream << "\n/// output\n node [shape=circle fillcolor=yellow]\n";
-    if (port != nullptr) {
-      stream << port->getOutputLabels();
-    }
-    stream << "\n/// synchronous\n node [shape=box fillcolor=black]\n";
-    if (port != nullptr) {
-      stream << port->getSynchronousLabels();
-    }
-    stream << '\n';
+    const std::array<std::vector<Label*>, 3> labels =
+        port != nullptr ? port->getLabelsInNameOrder() : std::array<std::vector<Label*>, 3>();
+    stream << "/// input\n node [shape=circle fillcolor=orange]\n" << labels[Label::INPUT]
+           << "\n/// output\n node [shape=circle fillcolor=yellow]\n" << labels[Label::OUTPUT]
+           << "\n/// synchronous\n node [shape=box fillcolor=black]\n" << labels[Label::SYNCHRONOUS] << '\n';
   } else {
     for (const auto& entry : ports) {
       if (!entry.first.empty()) {
@@ -1220,17 +1380,21 @@ std::ostream& output(std::ostream& stream, const Port& port) {
   const util::Mode mode = modeOf(stream);
   stream << util::mode(util::DECLARATIONS);
 
+  const std::array<std::vector<Label*>, 3> byType = port.getLabelsInNameOrder();
+  const std::vector<Label*>& inputs = byType[Label::INPUT];
+  const std::vector<Label*>& outputs = byType[Label::OUTPUT];
+  const std::vector<Label*>& synchronous = byType[Label::SYNCHRONOUS];
   stream << "/// port '";
   writeCommentText(stream, port.getName());
-  stream << "'\n//// input\n node [shape=circle fillcolor=orange]\n" << port.getInputLabels()
-         << "\n//// output\n node [shape=circle fillcolor=yellow]\n" << port.getOutputLabels()
-         << "\n//// synchronous\n node [shape=box fillcolor=black]\n" << port.getSynchronousLabels()
+  stream << "'\n//// input\n node [shape=circle fillcolor=orange]\n" << inputs
+         << "\n//// output\n node [shape=circle fillcolor=yellow]\n" << outputs
+         << "\n//// synchronous\n node [shape=box fillcolor=black]\n" << synchronous
          << "\n//// cluster\n subgraph cluster_port";
   writeNumber(stream, number);
   stream << "\n {\n  ";
 
   stream << util::mode(util::CLUSTER) << util::delim(" ");
-  stream << port.getInputLabels() << "\n  " << port.getOutputLabels() << "\n  " << port.getSynchronousLabels()
+  stream << inputs << "\n  " << outputs << "\n  " << synchronous
          << "\n  label=\"";
   writeEscaped(stream, port.getName());
   stream << "\" style=\"filled,rounded\"; bgcolor=grey95  labelloc=t;\n }\n\n";
@@ -1367,9 +1531,25 @@ struct Escaped {
   std::string_view text;
 };
 
+/// Whether a byte is written as an entity reference, by its value.
+constexpr std::array<bool, 256> referencedBytes() {
+  std::array<bool, 256> referenced{};
+  referenced['&'] = referenced['<'] = referenced['>'] = referenced['"'] = true;
+  return referenced;
+}
+
 std::ostream& operator<<(std::ostream& stream, Escaped escaped) {
+  static constexpr std::array<bool, 256> referenced = referencedBytes();
+  // Most names hold no such byte: they are found so by one look at each byte, and written whole.
+  std::size_t first = 0;
+  while (first < escaped.text.size() && !referenced[static_cast<unsigned char>(escaped.text[first])]) {
+    ++first;
+  }
+  if (first == escaped.text.size()) {
+    return stream.write(escaped.text.data(), static_cast<std::streamsize>(escaped.text.size()));
+  }
   std::size_t written = 0;
-  for (std::size_t i = 0; i < escaped.text.size(); ++i) {
+  for (std::size_t i = first; i < escaped.text.size(); ++i) {
     const char* reference = nullptr;
     switch (escaped.text[i]) {
     case '&':
@@ -1460,7 +1640,8 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   if (!inputFile.empty()) {
     stream << "    <name>\n      <text>" << Escaped{inputFile} << "</text>\n    </name>\n";
   }
-  stream << net.getPlaces() << net.getTransitions() << net.getArcs();
+  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
+  stream << places << net.getTransitions() << arcsInOrder(places, net.getArcs().size());
   stream << "    </net>\n    <finalmarkings>\n";
   // Without any marking the reader keeps the constant true; an empty marking would read back as
   // the initial marking.
@@ -1493,7 +1674,7 @@ std::ostream& output(std::ostream& stream, const Interface& interface) {
 }
 
 std::ostream& output(std::ostream& stream, const Port& port) {
-  stream << util::delim("\n") << port.getAllLabels() << util::delim("");
+  stream << util::delim("\n") << allLabelsInOrder(port) << util::delim("");
   return stream << '\n';
 }
 
@@ -1517,7 +1698,7 @@ std::ostream& output(std::ostream& stream, const Transition& transition) {
     return stream << "\" />\n";
   }
   stream << "\">\n";
-  for (const auto& entry : labelsInOrder(transition)) {
+  for (const auto& entry : LabelsInOrder(transition)) {
     const Label& label = *entry.first;
     stream << "        <" << labelReference(label.getType()) << " idref=\"" << Escaped{label.getName()} << "\" />\n";
   }

@@ -1,7 +1,12 @@
 #include "myio.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "component.h"
 #include "condition.h"
@@ -17,6 +22,7 @@
 #include "parser-zorva-wrapper.h"
 #include "petrinet.h"
 #include "port.h"
+#include "state.h"
 
 namespace vondrel {
 namespace io {
@@ -333,6 +339,110 @@ bool compareContainerElements(const Label* a, const Label* b) {
 
 bool compareContainerElements(Edge* a, Edge* b) {
   return vondrel::util::EdgeOrder()(a, b);
+}
+
+namespace {
+
+template <typename Object> std::vector<Object*> nodesInOutputOrder(const std::set<Object*>& nodes) {
+  std::vector<Object*> ordered(nodes.begin(), nodes.end());
+  vondrel::util::sortByName(ordered);
+  return ordered;
+}
+
+} // namespace
+
+std::vector<Node*> inOutputOrder(const std::set<Node*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<Place*> inOutputOrder(const std::set<Place*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<const Place*> inOutputOrder(const std::set<const Place*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<Transition*> inOutputOrder(const std::set<Transition*>& elements) {
+  return nodesInOutputOrder(elements);
+}
+
+std::vector<Label*> inOutputOrder(const std::set<Label*>& elements) {
+  return vondrel::util::inNameOrder(elements);
+}
+
+std::vector<const Label*> inOutputOrder(const std::set<const Label*>& elements) {
+  return vondrel::util::inNameOrder(elements);
+}
+
+std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
+  // The names that the order compares are looked up once per arc, not at every comparison.
+  struct Keyed {
+    vondrel::util::NameKey placeKey;
+    std::string_view place;
+    std::string_view transition;
+    bool fromPlace;
+    Arc* arc;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(elements.size());
+  for (Arc* arc : elements) {
+    const Place* place = arc->getPlace();
+    const bool fromPlace = &arc->getSourceNode() == place;
+    const std::string& placeName = place->currentName();
+    const std::string& transitionName = (fromPlace ? arc->getTargetNode() : arc->getSourceNode()).currentName();
+    keyed.push_back({vondrel::util::NameKey(placeName), placeName, transitionName, fromPlace, arc});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (a.placeKey != b.placeKey) {
+      return a.placeKey < b.placeKey;
+    }
+    if (const int places = a.place.compare(b.place)) {
+      return places < 0;
+    }
+    if (const int transitions = a.transition.compare(b.transition)) {
+      return transitions < 0;
+    }
+    if (a.fromPlace != b.fromPlace) {
+      return a.fromPlace;
+    }
+    return std::less<const Arc*>()(a.arc, b.arc);
+  });
+  std::vector<Arc*> ordered;
+  ordered.reserve(keyed.size());
+  for (const Keyed& entry : keyed) {
+    ordered.push_back(entry.arc);
+  }
+  return ordered;
+}
+
+std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements) {
+  // A state has a few edges: their labels and destinations are looked up once, side by side.
+  struct Keyed {
+    std::string_view label;
+    unsigned destination;
+    Edge* edge;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(elements.size());
+  for (Edge* edge : elements) {
+    keyed.push_back({edge->getLabel(), edge->getDestination().getName(), edge});
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    if (const int labels = a.label.compare(b.label)) {
+      return labels < 0;
+    }
+    if (a.destination != b.destination) {
+      return a.destination < b.destination;
+    }
+    return std::less<const Edge*>()(a.edge, b.edge);
+  });
+  std::vector<Edge*> ordered;
+  ordered.reserve(keyed.size());
+  for (const Keyed& entry : keyed) {
+    ordered.push_back(entry.edge);
+  }
+  return ordered;
 }
 
 std::multimap<unsigned, Place*> groupPlacesByCapacity(const std::set<Place*>& places) {

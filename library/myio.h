@@ -292,44 +292,36 @@ inline const std::string& sortName(const std::string& text) {
   return text;
 }
 
-template <typename T, typename = void> struct HasSortName : std::false_type {};
+/// The members of a set in the order of compareContainerElements; members that it ties keep the
+/// order of the set.
+std::vector<Node*> inOutputOrder(const std::set<Node*>& elements);
+std::vector<Place*> inOutputOrder(const std::set<Place*>& elements);
+std::vector<const Place*> inOutputOrder(const std::set<const Place*>& elements);
+std::vector<Transition*> inOutputOrder(const std::set<Transition*>& elements);
+std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements);
+std::vector<Label*> inOutputOrder(const std::set<Label*>& elements);
+std::vector<const Label*> inOutputOrder(const std::set<const Label*>& elements);
+std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements);
+
+template <typename T, typename = void> struct HasOutputOrder : std::false_type {};
 template <typename T>
-struct HasSortName<T, std::void_t<decltype(sortName(std::declval<const T&>()))>> : std::true_type {};
+struct HasOutputOrder<T, std::void_t<decltype(inOutputOrder(std::declval<const std::set<T>&>()))>>
+    : std::true_type {};
 
 /// Writes the elements sorted by compareContainerElements, joined by the stream's delimiter.
 /// Elements without an order, and lists in order already, are written straight from the set.
-/// Elements ordered by a name are sorted on views of their names taken once, which gives the same
-/// order without reaching into every element at each comparison; elements of one name (arcs of
-/// one place) are then ordered by compareContainerElements.
 template <typename T> std::ostream& operator<<(std::ostream& stream, const std::set<T>& elements) {
   if constexpr (ElementOrder<T>::defined) {
     const auto before = [](const T& a, const T& b) { return compareContainerElements(a, b); };
     if (elements.size() > 1 && !std::is_sorted(elements.begin(), elements.end(), before)) {
-      std::vector<T> sorted;
-      sorted.reserve(elements.size());
-      if constexpr (HasSortName<T>::value) {
-        std::vector<std::pair<std::string_view, T>> keyed;
-        keyed.reserve(elements.size());
-        for (const T& element : elements) {
-          const std::string& name = sortName(element);
-          keyed.emplace_back(std::string_view(name.data(), name.size()), element);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(),
-                         [](const std::pair<std::string_view, T>& a, const std::pair<std::string_view, T>& b) {
-                           const int order = a.first.compare(b.first);
-                           return order < 0 || (order == 0 && compareContainerElements(a.second, b.second));
-                         });
-        for (const auto& entry : keyed) {
-          sorted.push_back(entry.second);
-        }
+      if constexpr (HasOutputOrder<T>::value) {
+        return stream << inOutputOrder(elements);
       } else {
-        for (const T& element : elements) {
-          sorted.push_back(element);
-        }
+        std::vector<T> sorted(elements.begin(), elements.end());
         // Elements that the order ties are written alike.
         std::sort(sorted.begin(), sorted.end(), before);
+        return stream << sorted;
       }
-      return stream << sorted;
     }
   }
   return outputContainerRange(stream, elements.begin(), elements.end());

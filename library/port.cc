@@ -119,6 +119,17 @@ void Port::removeLabel(const std::string& name) {
   delete label;
 }
 
+std::array<std::vector<Label*>, 3> Port::getLabelsInNameOrder() const {
+  std::array<std::vector<Label*>, 3> labels;
+  labels[Label::INPUT].reserve(inputLabels_.size());
+  labels[Label::OUTPUT].reserve(outputLabels_.size());
+  labels[Label::SYNCHRONOUS].reserve(synchronousLabels_.size());
+  for (const auto& entry : labelsByName_) {
+    labels[entry.second->getType()].push_back(entry.second);
+  }
+  return labels;
+}
+
 Label* Port::findLabel(const std::string& name) const {
   // Of several labels of the name, the first in content order (by type) is found.
   Label* found = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vondrel {
 
@@ -70,6 +72,9 @@ public:
   const std::set<Label*>& getOutputLabels() const;
   const std::set<Label*>& getSynchronousLabels() const;
   const std::set<Label*>& getAllLabels() const;
+  /// The port's labels of each type (indexed by Label::Type) by name, read off the port's index
+  /// by name without sorting; labels of one name and type come in address order.
+  std::array<std::vector<Label*>, 3> getLabelsInNameOrder() const;
 
   bool isEmpty() const;
   Label& addInputLabel(const std::string& name);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -653,4 +654,33 @@ TEST(OwfnWriter, DeeplyNestedFormulaInTextOrder) {
     io::util::operator<<(stream, *formula);
     EXPECT_EQ(stream.str(), expected);
   }
+}
+
+// Many propositions are ordered on the first bytes of their texts; the written order must still
+// be the byte order of the whole texts, also where names share long beginnings, one name begins
+// another, or a name holds a byte below the blank that follows it in the text.
+TEST(OwfnWriter, ManyPropositionsGoByTheirWholeText) {
+  PetriNet net;
+  const std::vector<std::string> names = {"p", "p\t", "p1", "pa", "p 1", "q", "long_shared_beginning_1",
+                                          "long_shared_beginning_10", "long_shared_beginning_2",
+                                          "long_shared_beginning_", "a", "ab", "a\x01", "z9", "z10"};
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    Place& place = net.createPlace(names[i]);
+    for (unsigned tokens : {1u, 12u}) {
+      net.getFinalCondition().addProposition(formula::FormulaEqual(place, tokens + static_cast<unsigned>(i), nullptr),
+                                             true);
+      texts.push_back(names[i] + " = " + std::to_string(tokens + i));
+    }
+  }
+  std::sort(texts.begin(), texts.end());
+  std::string expected = "(";
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    expected += (i == 0 ? "" : " AND ") + texts[i];
+  }
+  expected += ")";
+  std::ostringstream out;
+  out << io::owfn;
+  io::util::operator<<(out, net.getFinalCondition());
+  EXPECT_EQ(out.str(), expected);
 }

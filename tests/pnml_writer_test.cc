@@ -420,3 +420,26 @@ TEST(PnmlWriter, ElementsThroughTheDispatch) {
 }
 
 } // namespace
+
+// Arcs go by the name of their place, then of their transition, an arc from the place first.
+TEST(PnmlWriter, ArcsGoByPlaceThenTransitionThenDirection) {
+  PetriNet net;
+  Place& x = net.createPlace("x", 0, 0);
+  Place& w = net.createPlace("w", 0, 0);
+  Transition& a = net.createTransition("a");
+  Transition& b = net.createTransition("b");
+  net.createArc(x, b, 1);
+  net.createArc(a, x, 1);
+  net.createArc(b, x, 1);
+  net.createArc(x, a, 1);
+  net.createArc(b, w, 1);
+  const std::string text = pnmlText(net);
+  std::string pairs;
+  for (std::size_t at = text.find("<arc "); at != std::string::npos; at = text.find("<arc ", at + 1)) {
+    const std::size_t source = text.find("source=\"", at) + 8;
+    const std::size_t target = text.find("target=\"", at) + 8;
+    pairs += text.substr(source, text.find('"', source) - source) + ">" +
+             text.substr(target, text.find('"', target) - target) + " ";
+  }
+  EXPECT_EQ(pairs, "b>w x>a a>x x>b b>x ");
+}

@@ -188,3 +188,20 @@ TEST(AutomatonOutput, ExploredAutomatonHasOneLineOfFigures) {
   EXPECT_EQ(text.str(), "INTERFACE\n  INPUT\n    ;\n  OUTPUT\n    ;\n  SYNCHRONOUS\n    ;\n\nNODES\n"
                         "  0: INITIAL, FINAL\n    TAU -> 0\n");
 }
+
+// State numbers are written as the stream writes numbers: the writer's own digits stand in for
+// the stream's formatting only where the two agree.
+TEST(SaWriter, StateNumbersFollowTheStreamsNumberFormat) {
+  Automaton automaton;
+  State& ten = automaton.createState(10);
+  State& eleven = automaton.createState(11);
+  ten.setInitial();
+  automaton.createEdge(ten, eleven, "a", Edge::INPUT);
+  automaton.createEdge(ten, ten, "a", Edge::INPUT);
+  const std::string nodes = "NODES\n  10: INITIAL\n    a -> 10\n    a -> 11\n  11\n\n";
+  EXPECT_NE(sa(automaton).find(nodes), std::string::npos) << sa(automaton);
+
+  std::ostringstream hex;
+  hex << io::sa << std::hex << std::showpos << automaton;
+  EXPECT_NE(hex.str().find("NODES\n  a: INITIAL\n    a -> a\n    a -> b\n  b\n\n"), std::string::npos) << hex.str();
+}
