@@ -115,6 +115,10 @@ std::vector<Label*> Interface::labelsInNameOrder(Label::Type type) const {
   std::vector<std::size_t> runStarts;
   for (const auto& entry : ports_) {
     runStarts.push_back(labels.size());
+    // A port without labels of the type needs no index of its labels.
+    if (!entry.second->hasLabelsOfType(type)) {
+      continue;
+    }
     for (Label* label : entry.second->labelsByName()) {
       if (label->getType() == type) {
         labels.push_back(label);

@@ -150,6 +150,18 @@ bool Port::ByNameThenAddress::operator()(const std::string& name, const Label* l
   return name < label->getName();
 }
 
+bool Port::hasLabelsOfType(Label::Type type) const {
+  switch (type) {
+  case Label::INPUT:
+    return !inputLabels_.empty();
+  case Label::OUTPUT:
+    return !outputLabels_.empty();
+  case Label::SYNCHRONOUS:
+    break;
+  }
+  return !synchronousLabels_.empty();
+}
+
 void Port::sortByName(std::vector<Label*>& labels) {
   if (std::is_sorted(labels.begin(), labels.end(), ByNameThenAddress())) {
     return;

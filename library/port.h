@@ -99,6 +99,7 @@ private:
   };
   using NameIndex = std::set<Label*, ByNameThenAddress>;
 
+  bool hasLabelsOfType(Label::Type type) const;
   /// Sorts labels by name, those of one name by address.
   static void sortByName(std::vector<Label*>& labels);
   /// Every label of the port in name order, those of one name by address.
