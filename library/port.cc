@@ -201,12 +201,14 @@ std::vector<Label*> Port::labelsIndexedFirst() const {
 }
 
 void Port::prefixName(Label& label, const std::string& prefix) {
-  // The index orders by name, so the label leaves it before its name changes. A label that waits
-  // for the index, or that its port never filed, has no entry to move.
-  const bool indexed = labelsByName_.erase(&label) != 0;
-  label.name_.insert(0, prefix);
-  if (indexed) {
-    labelsByName_.insert(&label);
+  // The index orders by name, so the label's entry leaves it while the name changes; the entry
+  // itself is moved, so that nothing can fail once the label is out of the index. A label that
+  // waits for the index, or that its port never filed, has no entry to move.
+  std::string name = prefix + label.name_;
+  NameIndex::node_type entry = labelsByName_.extract(&label);
+  label.name_.swap(name);
+  if (!entry.empty()) {
+    labelsByName_.insert(std::move(entry));
   }
 }
 
@@ -221,9 +223,16 @@ void Port::mirror() {
 }
 
 void Port::prefixLabels(const std::string& prefix) {
-  // One prefix in front of every name keeps the names' order, so the index stays as it is.
+  // One prefix in front of every name keeps the names' order, so the index stays as it is. The
+  // names are made before the first one changes: the index never holds old and new names at once.
+  std::vector<std::string> names;
+  names.reserve(allLabels_.size());
+  for (const Label* label : allLabels_) {
+    names.push_back(prefix + label->name_);
+  }
+  auto name = names.begin();
   for (Label* label : allLabels_) {
-    label->name_.insert(0, prefix);
+    label->name_.swap(*name++);
   }
 }
 
