@@ -99,6 +99,7 @@ private:
   };
   using NameIndex = std::set<Label*, ByNameThenAddress>;
 
+  /// Whether the port holds a label of the type.
   bool hasLabelsOfType(Label::Type type) const;
   /// Sorts labels by name, those of one name by address.
   static void sortByName(std::vector<Label*>& labels);

@@ -145,6 +145,26 @@ TEST(Port, LookupAgreesWithAWalkOverAllLabels) {
   }
 }
 
+TEST(Port, CopyOfAPartlyIndexedPortFindsEveryLabel) {
+  // The lookup indexes the labels filed before it; those filed after it wait for the index.
+  PetriNet net;
+  Port& port = *net.getInterface().getPort("");
+  port.addInputLabel("m");
+  port.addOutputLabel("b");
+  ASSERT_NE(port.findLabel("b"), nullptr);
+  port.addSynchronousLabel("a");
+  port.addOutputLabel("m");
+  port.addInputLabel("z");
+  PetriNet copy(net);
+  const Port& copied = *copy.getInterface().getPort("");
+  EXPECT_EQ(copied.getAllLabels().size(), 5u);
+  for (const char* name : {"a", "b", "m", "z"}) {
+    ASSERT_NE(copied.findLabel(name), nullptr) << name;
+    EXPECT_EQ(copied.findLabel(name)->getType(), port.findLabel(name)->getType()) << name;
+    EXPECT_EQ(copied.findLabel(name), firstByWalk(copied, name)) << name;
+  }
+}
+
 TEST(Port, RemovingALabelDetachesItFromItsTransitions) {
   PetriNet net;
   Transition& t = net.createTransition("t");
