@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "nets.h"
 #include "petrinet.h"
 
 using namespace vondrel;
@@ -56,6 +57,62 @@ void ComposeOpenNets(benchmark::State& state) {
   setItemCounters(state, "ns_per_label");
 }
 BENCHMARK(ComposeOpenNets)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Times an operation on a fresh copy of the net per round; copying and freeing are not timed.
+template <typename Operation> void onCopies(benchmark::State& state, const PetriNet& base, Operation operation) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    PetriNet net(base);
+    state.ResumeTiming();
+    operation(net);
+    benchmark::DoNotOptimize(net.getTransitions().size());
+    state.PauseTiming();
+    net.clear();
+    state.ResumeTiming();
+  }
+  setItemCounters(state, "ns_per_node");
+}
+
+// Every transition of the open chain carries three asynchronous labels: each label is treated.
+void NormalizeOpenChain(benchmark::State& state) {
+  const PetriNet base = bench::openChain(static_cast<int>(state.range(0)));
+  onCopies(state, base, [](PetriNet& net) { benchmark::DoNotOptimize(net.normalize().size()); });
+}
+BENCHMARK(NormalizeOpenChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The philosophers carry synchronous labels only: nothing to treat, only the names to hand out,
+// so every round normalizes the same net.
+void NormalizePhilosophers(benchmark::State& state) {
+  PetriNet net = bench::philosophers(static_cast<int>(state.range(0)), 1);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(net.normalize().size());
+  }
+  setItemCounters(state, "ns_per_philosopher");
+}
+BENCHMARK(NormalizePhilosophers)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The open chain with its mirror: every label meets its partner and becomes a channel place.
+void ComposeOpenChainWithMirror(benchmark::State& state) {
+  const PetriNet base = bench::openChain(static_cast<int>(state.range(0)));
+  PetriNet mirrored(base);
+  mirrored.mirror();
+  onCopies(state, base, [&mirrored](PetriNet& net) { net.compose(mirrored, "A.", "B."); });
+}
+BENCHMARK(ComposeOpenChainWithMirror)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
+// The net copy that every benchmark above starts from, nodes, arcs and labels.
+void CopyOpenChain(benchmark::State& state) {
+  const PetriNet base = bench::openChain(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    PetriNet net(base);
+    benchmark::DoNotOptimize(net.getTransitions().size());
+    state.PauseTiming();
+    net.clear();
+    state.ResumeTiming();
+  }
+  setItemCounters(state, "ns_per_transition");
+}
+BENCHMARK(CopyOpenChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 // n input labels, each carried by three transitions, each transition carrying three labels.
 void NormalizeLabelsOnThreeTransitions(benchmark::State& state) {

@@ -1,6 +1,7 @@
-// Reading owfn text: the whole reader against its scanner alone, and the constructs whose naive
+// Reading owfn text: the whole reader against its scanner alone, the constructs whose naive
 // building grows faster than the input (long AND/OR chains, ALL_OTHER_PLACES_EMPTY, many arcs on
-// one place, many unnamed transitions). Items are input bytes; two sizes a factor 10 apart.
+// one place, many transitions) and an open net with many labels. Items are input bytes; sizes a
+// factor 4 to 10 apart.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "myio.h"
+#include "nets.h"
 #include "parser-owfn-wrapper.h"
 #include "petrinet.h"
 
@@ -89,16 +91,23 @@ std::string arcsOnOnePlaceNet(int n) {
   return text.str();
 }
 
-/// n transitions whose names are empty (a name that starts with a NUL byte), so that the net
-/// names each of them.
-std::string unnamedTransitionsNet(int n) {
-  std::string text = "PLACE INTERNAL p;\nINITIALMARKING;\nNOFINALMARKING\n";
-  for (int i = 0; i < n; ++i) {
-    text += "TRANSITION ";
-    text += '\0';
-    text += " CONSUME p; PRODUCE;\n";
+/// n transitions on one place, named t1 to tn as the net would name transitions without names.
+std::string numberedTransitionsNet(int n) {
+  std::ostringstream text;
+  text << "PLACE INTERNAL p;\nINITIALMARKING;\nNOFINALMARKING\n";
+  for (int i = 1; i <= n; ++i) {
+    text << "TRANSITION t" << i << " CONSUME p; PRODUCE;\n";
   }
-  return text;
+  return text.str();
+}
+
+/// The owfn writer's text of the open chain of n transitions: three interface labels per
+/// transition, so that filing labels weighs as much as creating nodes.
+std::string openChainNet(int n) {
+  std::ostringstream text;
+  text << io::owfn;
+  io::operator<<(text, bench::openChain(n));
+  return text.str();
 }
 
 const std::string& cached(const std::string& key, int n, std::string (*make)(int)) {
@@ -173,9 +182,14 @@ void ReadArcsOnOnePlace(benchmark::State& state) {
 }
 BENCHMARK(ReadArcsOnOnePlace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void ReadUnnamedTransitions(benchmark::State& state) {
-  read(state, cached("unnamed", static_cast<int>(state.range(0)), unnamedTransitionsNet));
+void ReadNumberedTransitions(benchmark::State& state) {
+  read(state, cached("numbered", static_cast<int>(state.range(0)), numberedTransitionsNet));
 }
-BENCHMARK(ReadUnnamedTransitions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadNumberedTransitions)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ReadOpenChain(benchmark::State& state) {
+  read(state, cached("open chain", static_cast<int>(state.range(0)), openChainNet));
+}
+BENCHMARK(ReadOpenChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "interface.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "petrinet.h"
@@ -105,6 +106,34 @@ Label* Interface::findLabel(const std::string& name) const {
     }
   }
   return nullptr;
+}
+
+std::vector<Label*> Interface::labelsInNameOrder(Label::Type type) const {
+  // Each port's labels lie in name order already; the ports' runs, in the order of the port names,
+  // are merged pairwise, the earlier run first among labels of one name.
+  std::vector<Label*> labels;
+  std::vector<std::size_t> runStarts;
+  for (const auto& entry : ports_) {
+    runStarts.push_back(labels.size());
+    // A port without labels of the type needs no index of its labels.
+    if (!entry.second->hasLabelsOfType(type)) {
+      continue;
+    }
+    for (Label* label : entry.second->labelsByName()) {
+      if (label->getType() == type) {
+        labels.push_back(label);
+      }
+    }
+  }
+  auto byName = [](const Label* first, const Label* second) { return first->getName() < second->getName(); };
+  for (std::size_t width = 1; width < runStarts.size(); width *= 2) {
+    for (std::size_t run = 0; run + width < runStarts.size(); run += 2 * width) {
+      const std::size_t end = run + 2 * width < runStarts.size() ? runStarts[run + 2 * width] : labels.size();
+      std::inplace_merge(labels.begin() + runStarts[run], labels.begin() + runStarts[run + width],
+                         labels.begin() + end, byName);
+    }
+  }
+  return labels;
 }
 
 bool Interface::isEmpty() const { return ports_.size() < 2 && ports_.begin()->second->isEmpty(); }

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "port.h"
 
@@ -60,6 +61,9 @@ public:
 
 private:
   Port& portForLabels(const std::string& name);
+  /// The labels of the type of every port in content order: by name, those of one name by their
+  /// port's name, those of one port by address.
+  std::vector<Label*> labelsInNameOrder(Label::Type type) const;
 
   std::map<std::string, Port*> ports_;
   PetriNet& net_;

@@ -570,7 +570,7 @@ std::map<const Place*, const Place*> PetriNet::copyStructure(const PetriNet& net
   for (const auto& entry : net.interface_.getPorts()) {
     const Port& sourcePort = *entry.second;
     Port& port = entry.first.empty() ? *interface_.getPort("") : interface_.addPort(entry.first);
-    for (Label* label : sourcePort.getAllLabels()) {
+    for (Label* label : sourcePort.labelsIndexedFirst()) {
       Label* copy = new Label(*this, port, label->getName(), label->getType());
       port.addLabel(*copy);
       labelMap[label] = copy;
@@ -972,12 +972,12 @@ void PetriNet::normalize_classical() {
 
   // Treating a label can make its carriers normal, which decides whether a later label needs
   // treatment, and the new nodes take the next free names: the labels go in name order.
-  for (Label* label : util::inNameOrder(interface_.getInputLabels(""))) {
+  for (Label* label : interface_.labelsInNameOrder(Label::INPUT)) {
     if (needsTreatment(*label)) {
       treat(*label, true);
     }
   }
-  for (Label* label : util::inNameOrder(interface_.getOutputLabels(""))) {
+  for (Label* label : interface_.labelsInNameOrder(Label::OUTPUT)) {
     if (needsTreatment(*label)) {
       treat(*label, false);
     }
@@ -999,21 +999,24 @@ void PetriNet::normalize_rules() { normalize_classical(); }
 
 std::map<Transition*, std::string> PetriNet::normalize() {
   normalize_classical();
+  // A transition is named after its label of the last type (input, output, synchronous), of
+  // several of that type after the last in content order; one without labels of the interface
+  // is TAU.
+  auto namedLater = [](const Label* first, const Label* second) {
+    return first->getType() != second->getType() ? first->getType() < second->getType()
+                                                 : util::ByNameThenAddress()(first, second);
+  };
   std::map<Transition*, std::string> names;
   for (Transition* transition : transitions_) {
-    names.emplace_hint(names.end(), transition, "TAU");
-  }
-  // Of several synchronous labels on one transition, the last in name order names it.
-  auto nameCarriers = [&names](const std::set<Label*>& labels) {
-    for (const Label* label : util::inNameOrder(labels)) {
-      for (Transition* transition : label->getTransitions()) {
-        names[transition] = label->getName();
+    const Label* last = nullptr;
+    for (const auto& entry : transition->getLabels()) {
+      if (interface_.getPort(entry.first->getPort().getName()) == &entry.first->getPort() &&
+          (last == nullptr || namedLater(last, entry.first))) {
+        last = entry.first;
       }
     }
-  };
-  nameCarriers(interface_.getInputLabels(""));
-  nameCarriers(interface_.getOutputLabels(""));
-  nameCarriers(interface_.getSynchronousLabels(""));
+    names.emplace_hint(names.end(), transition, last == nullptr ? "TAU" : last->getName());
+  }
   return names;
 }
 

@@ -1,5 +1,8 @@
 #include "port.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "component.h"
 #include "content-order.h"
 #include "petrinet.h"
@@ -47,11 +50,7 @@ void Label::mirror() {
   }
 }
 
-void Label::prefix(const std::string& prefix) {
-  const std::string oldName = name_;
-  name_.insert(0, prefix);
-  port_.rename(*this, oldName);
-}
+void Label::prefix(const std::string& prefix) { port_.prefixName(*this, prefix); }
 
 // Port
 
@@ -93,7 +92,7 @@ Label& Port::addLabel(Label& label) {
       break;
     }
     allLabels_.insert(&label);
-    labelsByName_.emplace(label.getName(), &label);
+    unindexedLabels_.push_back(&label);
   } catch (...) {
     // The port owns the label from the call on, also when filing it fails.
     inputLabels_.erase(&label);
@@ -111,7 +110,7 @@ void Port::removeLabel(const std::string& name) {
   if (label == nullptr) {
     return;
   }
-  labelsByName_.erase({name, label});
+  labelsByName_.erase(label);
   allLabels_.erase(label);
   inputLabels_.erase(label);
   outputLabels_.erase(label);
@@ -119,34 +118,96 @@ void Port::removeLabel(const std::string& name) {
   delete label;
 }
 
-std::array<std::vector<Label*>, 3> Port::getLabelsInNameOrder() const {
-  std::array<std::vector<Label*>, 3> labels;
-  labels[Label::INPUT].reserve(inputLabels_.size());
-  labels[Label::OUTPUT].reserve(outputLabels_.size());
-  labels[Label::SYNCHRONOUS].reserve(synchronousLabels_.size());
-  for (const auto& entry : labelsByName_) {
-    labels[entry.second->getType()].push_back(entry.second);
-  }
-  return labels;
-}
+namespace {
 
-Label* Port::findLabel(const std::string& name) const {
-  // Of several labels of the name, the first in content order (by type) is found.
+// Of the labels of the name from entry on in a name index, the first by type, of one type the
+// first by address; null when the entry holds another name.
+template <typename Iterator> Label* firstOfName(Iterator entry, Iterator end, const std::string& name) {
   Label* found = nullptr;
-  // The null pointer comes before every label, so the bound is the first label of the name.
-  for (auto entry = labelsByName_.lower_bound({name, nullptr}); entry != labelsByName_.end() && entry->first == name;
-       ++entry) {
-    if (found == nullptr || util::ByName()(entry->second, found)) {
-      found = entry->second;
+  for (; entry != end && (*entry)->getName() == name; ++entry) {
+    if (found == nullptr || (*entry)->getType() < found->getType()) {
+      found = *entry;
     }
   }
   return found;
 }
 
-void Port::rename(Label& label, const std::string& oldName) {
-  // A label that its port never filed has no entry to move.
-  if (labelsByName_.erase({oldName, &label}) != 0) {
-    labelsByName_.emplace(label.getName(), &label);
+} // namespace
+
+Label* Port::findLabel(const std::string& name) const {
+  const NameIndex& index = labelsByName();
+  return firstOfName(index.lower_bound(name), index.end(), name);
+}
+
+std::array<std::vector<Label*>, 3> Port::getLabelsInNameOrder() const {
+  std::array<std::vector<Label*>, 3> labels;
+  labels[Label::INPUT].reserve(inputLabels_.size());
+  labels[Label::OUTPUT].reserve(outputLabels_.size());
+  labels[Label::SYNCHRONOUS].reserve(synchronousLabels_.size());
+  for (Label* label : labelsByName()) {
+    labels[label->getType()].push_back(label);
+  }
+  return labels;
+}
+
+bool Port::ByNameThenAddress::operator()(const Label* first, const Label* second) const {
+  const int order = first->getName().compare(second->getName());
+  return order != 0 ? order < 0 : std::less<const Label*>()(first, second);
+}
+bool Port::ByNameThenAddress::operator()(const Label* label, const std::string& name) const {
+  return label->getName() < name;
+}
+bool Port::ByNameThenAddress::operator()(const std::string& name, const Label* label) const {
+  return name < label->getName();
+}
+
+bool Port::hasLabelsOfType(Label::Type type) const {
+  switch (type) {
+  case Label::INPUT:
+    return !inputLabels_.empty();
+  case Label::OUTPUT:
+    return !outputLabels_.empty();
+  case Label::SYNCHRONOUS:
+    break;
+  }
+  return !synchronousLabels_.empty();
+}
+
+void Port::sortByName(std::vector<Label*>& labels) {
+  if (std::is_sorted(labels.begin(), labels.end(), ByNameThenAddress())) {
+    return;
+  }
+  util::sortByLeadingName(labels, [](const Label& label) -> const std::string& { return label.getName(); },
+                          ByNameThenAddress());
+}
+
+const Port::NameIndex& Port::labelsByName() const {
+  if (!unindexedLabels_.empty()) {
+    sortByName(unindexedLabels_);
+    // Offered the end as their place, labels that follow every indexed one are filed without a search.
+    for (Label* label : unindexedLabels_) {
+      labelsByName_.insert(labelsByName_.end(), label);
+    }
+    std::vector<Label*>().swap(unindexedLabels_);
+  }
+  return labelsByName_;
+}
+
+std::vector<Label*> Port::labelsIndexedFirst() const {
+  std::vector<Label*> labels(labelsByName_.begin(), labelsByName_.end());
+  labels.insert(labels.end(), unindexedLabels_.begin(), unindexedLabels_.end());
+  return labels;
+}
+
+void Port::prefixName(Label& label, const std::string& prefix) {
+  // The index orders by name, so the label's entry leaves it while the name changes; the entry
+  // itself is moved, so that nothing can fail once the label is out of the index. A label that
+  // waits for the index, or that its port never filed, has no entry to move.
+  std::string name = prefix + label.name_;
+  NameIndex::node_type entry = labelsByName_.extract(&label);
+  label.name_.swap(name);
+  if (!entry.empty()) {
+    labelsByName_.insert(std::move(entry));
   }
 }
 
@@ -161,8 +222,16 @@ void Port::mirror() {
 }
 
 void Port::prefixLabels(const std::string& prefix) {
+  // One prefix in front of every name keeps the names' order, so the index stays as it is. The
+  // names are made before the first one changes: the index never holds old and new names at once.
+  std::vector<std::string> names;
+  names.reserve(allLabels_.size());
+  for (const Label* label : allLabels_) {
+    names.push_back(prefix + label->name_);
+  }
+  auto name = names.begin();
   for (Label* label : allLabels_) {
-    label->prefix(prefix);
+    label->name_.swap(*name++);
   }
 }
 
@@ -172,41 +241,55 @@ namespace vondrel {
 
 namespace {
 
-// The first label of every name, in content order: a lookup by name is decided by that label alone.
-std::map<std::string, Label*> firstLabelOfEachName(const std::set<Label*>& labels) {
-  std::map<std::string, Label*> index;
-  for (Label* label : util::inNameOrder(labels)) {
-    index.emplace(label->getName(), label);
-  }
-  return index;
-}
+// The label of a port that its findLabel finds for the name of a given label, if it has the
+// wanted type. The port's labels are walked once in name order, so the names must be asked in
+// name order.
+template <typename Index> class PartnerSearch {
+public:
+  explicit PartnerSearch(const Index& index) : next_(index.begin()), end_(index.end()) {}
 
-// The first label of the label's name in the index if it has the wanted type, else null.
-Label* partnerOf(const std::map<std::string, Label*>& index, const Label& label, Label::Type wanted) {
-  auto entry = index.find(label.getName());
-  return entry != index.end() && entry->second->getType() == wanted ? entry->second : nullptr;
-}
+  Label* partnerOf(const Label& label, Label::Type wanted) {
+    const std::string& name = label.getName();
+    while (next_ != end_ && (*next_)->getName() < name) {
+      ++next_;
+    }
+    Label* found = firstOfName(next_, end_, name);
+    return found != nullptr && found->getType() == wanted ? found : nullptr;
+  }
+
+private:
+  typename Index::const_iterator next_;
+  typename Index::const_iterator end_;
+};
 
 } // namespace
 
 Port::Port(PetriNet& net, const Port& first, const Port& second, std::map<Label*, Label*>& label2label,
            std::map<Label*, Place*>& label2place, std::set<Label*>& commonLabels)
     : net_(&net), name_(first.name_) {
-  const std::map<std::string, Label*> inSecond = firstLabelOfEachName(second.allLabels_);
-
   auto keep = [&](Label* label, Label::Type type) {
     label2label[label] = &addLabel(*new Label(*net_, *this, label->getName(), type));
   };
-  auto joinToChannels = [&](const std::set<Label*>& labels, Label::Type type, Label::Type opposite) {
-    for (Label* label : util::inNameOrder(labels)) {
-      if (Label* partner = partnerOf(inSecond, *label, opposite)) {
+  // The first port's labels of a type in name order (the channel places are created in that
+  // order), each with the second port's label of its name, when that has the given type.
+  auto withPartners = [&first, &second](Label::Type type, Label::Type partnerType, auto handle) {
+    PartnerSearch<NameIndex> search(second.labelsByName());
+    for (Label* label : first.labelsByName()) {
+      if (label->getType() == type) {
+        handle(label, search.partnerOf(*label, partnerType));
+      }
+    }
+  };
+  auto joinToChannels = [&](Label::Type type, Label::Type opposite) {
+    withPartners(type, opposite, [&](Label* label, Label* partner) {
+      if (partner != nullptr) {
         Place* place = &net_->createPlace(label->getName(), 0, 0);
         label2place[label] = place;
         label2place[partner] = place;
       } else {
         keep(label, type);
       }
-    }
+    });
   };
   // The labels of the second port that the passes over the first port joined to a partner are
   // done; every other one stays. Asking only whether a partner of the same name exists would,
@@ -221,18 +304,18 @@ Port::Port(PetriNet& net, const Port& first, const Port& second, std::map<Label*
     }
   };
 
-  joinToChannels(first.inputLabels_, Label::INPUT, Label::OUTPUT);
-  joinToChannels(first.outputLabels_, Label::OUTPUT, Label::INPUT);
+  joinToChannels(Label::INPUT, Label::OUTPUT);
+  joinToChannels(Label::OUTPUT, Label::INPUT);
   keepUnjoined(second.inputLabels_, Label::INPUT);
   keepUnjoined(second.outputLabels_, Label::OUTPUT);
-  for (Label* label : first.synchronousLabels_) {
-    if (Label* partner = partnerOf(inSecond, *label, Label::SYNCHRONOUS)) {
+  withPartners(Label::SYNCHRONOUS, Label::SYNCHRONOUS, [&](Label* label, Label* partner) {
+    if (partner != nullptr) {
       commonLabels.insert(label);
       commonLabels.insert(partner);
     } else {
       keep(label, Label::SYNCHRONOUS);
     }
-  }
+  });
   keepUnjoined(second.synchronousLabels_, Label::SYNCHRONOUS);
 }
 

@@ -18,6 +18,7 @@ class Port;
 /// An interface label: its name, its type, its port and the transitions that carry it.
 class Label {
   friend class PetriNet;
+  friend class Port;
   friend class Transition;
 
 public:
@@ -56,6 +57,7 @@ private:
 
 /// A named group of labels; owns its labels.
 class Port {
+  friend class Interface;
   friend class PetriNet;
   friend class Label;
 
@@ -73,7 +75,7 @@ public:
   const std::set<Label*>& getSynchronousLabels() const;
   const std::set<Label*>& getAllLabels() const;
   /// The port's labels of each type (indexed by Label::Type) by name, read off the port's index
-  /// by name without sorting; labels of one name and type come in address order.
+  /// by name; labels of one name and type come in address order.
   std::array<std::vector<Label*>, 3> getLabelsInNameOrder() const;
 
   bool isEmpty() const;
@@ -92,17 +94,26 @@ public:
   void prefixLabels(const std::string& prefix);
 
 private:
-  /// Orders labels by name, those of one name in pointer order.
-  struct ByName {
-    bool operator()(const std::pair<std::string, Label*>& a, const std::pair<std::string, Label*>& b) const {
-      if (a.first != b.first) {
-        return a.first < b.first;
-      }
-      return std::less<Label*>()(a.second, b.second);
-    }
+  /// Orders labels by name, those of one name by address; a name alone finds the labels of it.
+  struct ByNameThenAddress {
+    using is_transparent = void;
+    bool operator()(const Label* first, const Label* second) const;
+    bool operator()(const Label* label, const std::string& name) const;
+    bool operator()(const std::string& name, const Label* label) const;
   };
-  /// Files a filed label of this port under its new name, for Label::prefix.
-  void rename(Label& label, const std::string& oldName);
+  using NameIndex = std::set<Label*, ByNameThenAddress>;
+
+  /// Whether the port holds a label of the type.
+  bool hasLabelsOfType(Label::Type type) const;
+  /// Sorts labels by name, those of one name by address.
+  static void sortByName(std::vector<Label*>& labels);
+  /// Every label of the port in name order, those of one name by address.
+  const NameIndex& labelsByName() const;
+  /// Every label of the port, the indexed ones in name order first, without building the index:
+  /// labels filed in this order join another port's index mostly without a search.
+  std::vector<Label*> labelsIndexedFirst() const;
+  /// The label's name with the prefix in front, the label filed under its new name.
+  void prefixName(Label& label, const std::string& prefix);
 
   PetriNet* net_;
   std::string name_;
@@ -110,8 +121,12 @@ private:
   std::set<Label*> outputLabels_;
   std::set<Label*> synchronousLabels_;
   std::set<Label*> allLabels_;
-  /// Every label of allLabels_ under its name, so that a lookup by name does not walk all labels.
-  std::set<std::pair<std::string, Label*>, ByName> labelsByName_;
+  /// The labels of allLabels_ by name, so that a lookup by name does not walk all labels. Labels
+  /// filed since the index was last asked for wait in unindexedLabels_ and join it on the next
+  /// request: filing a label (reading a net, copying one) costs no search, and labels that come
+  /// in name order join at the end of the index without one.
+  mutable NameIndex labelsByName_;
+  mutable std::vector<Label*> unindexedLabels_;
 };
 
 } // namespace vondrel

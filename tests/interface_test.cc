@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "invariants.h"
 #include "petrinet.h"
 
@@ -85,6 +89,80 @@ TEST(Port, LookupByNameFollowsPrefixedNames) {
   port.removeLabel("x.m");
   EXPECT_EQ(port.findLabel("x.m"), nullptr);
   EXPECT_EQ(port.getAllLabels(), std::set<Label*>{&other});
+}
+
+namespace {
+
+// The label that a walk over all labels of the port finds for the name: the first by type, of
+// one type the first by address.
+Label* firstByWalk(const Port& port, const std::string& name) {
+  Label* found = nullptr;
+  for (Label* label : port.getAllLabels()) {
+    if (label->getName() == name && (found == nullptr || label->getType() < found->getType())) {
+      found = label;
+    }
+  }
+  return found;
+}
+
+} // namespace
+
+TEST(Port, LookupAgreesWithAWalkOverAllLabels) {
+  // Labels are filed, renamed and removed in a random mix with lookups in between, so that some
+  // labels wait for the index while others are in it, and their names come in and out of order.
+  const std::vector<std::string> names = {"a", "b", "c", "x.a", "x.b", "y.x.a", "x.x.a"};
+  std::mt19937 random(20270104);
+  for (int round = 0; round < 20; ++round) {
+    PetriNet net;
+    Port& port = *net.getInterface().getPort("");
+    for (int step = 0; step < 60; ++step) {
+      const std::string& name = names[random() % 3];
+      switch (random() % 6) {
+      case 0:
+      case 1:
+        port.addLabel(name, static_cast<Label::Type>(random() % 3));
+        break;
+      case 2:
+        port.removeLabel(name);
+        break;
+      case 3:
+        if (Label* label = port.findLabel(name)) {
+          label->prefix("x.");
+        }
+        break;
+      case 4:
+        if (random() % 4 == 0) {
+          port.prefixLabels("x.");
+        }
+        break;
+      default:
+        break;
+      }
+      for (const std::string& asked : names) {
+        ASSERT_EQ(port.findLabel(asked), firstByWalk(port, asked)) << "round " << round << " step " << step;
+      }
+    }
+  }
+}
+
+TEST(Port, CopyOfAPartlyIndexedPortFindsEveryLabel) {
+  // The lookup indexes the labels filed before it; those filed after it wait for the index.
+  PetriNet net;
+  Port& port = *net.getInterface().getPort("");
+  port.addInputLabel("m");
+  port.addOutputLabel("b");
+  ASSERT_NE(port.findLabel("b"), nullptr);
+  port.addSynchronousLabel("a");
+  port.addOutputLabel("m");
+  port.addInputLabel("z");
+  PetriNet copy(net);
+  const Port& copied = *copy.getInterface().getPort("");
+  EXPECT_EQ(copied.getAllLabels().size(), 5u);
+  for (const char* name : {"a", "b", "m", "z"}) {
+    ASSERT_NE(copied.findLabel(name), nullptr) << name;
+    EXPECT_EQ(copied.findLabel(name)->getType(), port.findLabel(name)->getType()) << name;
+    EXPECT_EQ(copied.findLabel(name), firstByWalk(copied, name)) << name;
+  }
 }
 
 TEST(Port, RemovingALabelDetachesItFromItsTransitions) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "formula.h"
 #include "formula_text.h"
@@ -355,6 +357,29 @@ TEST(Normalize, IsNormalTable) {
     EXPECT_EQ(net.isNormal(), row.normal) << ::testing::PrintToString(row.multiplicities);
   }
   EXPECT_TRUE(PetriNet().isNormal());
+}
+
+TEST(Normalize, LabelsAreTreatedByNameThenPortNameInputsFirst) {
+  // Each label sits twice on its own transition, so each one is treated and its exchange
+  // transition takes the next free name: t1 for the first label treated, t2 for the next.
+  PetriNet net;
+  net.createPort("y");
+  net.createPort("x");
+  std::vector<Label*> labels = {&net.createInputLabel("a", "y"),  &net.createOutputLabel("a", "x"),
+                                &net.createInputLabel("b", ""),   &net.createOutputLabel("0", ""),
+                                &net.createInputLabel("a", "x"),  &net.createInputLabel("a", "")};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    net.createTransition("c" + std::to_string(i)).addLabel(*labels[i], 2);
+  }
+  net.normalize();
+  EXPECT_TRUE(netInvariantsHold(net));
+  std::vector<std::string> exchanges;
+  for (const Label* label : labels) {
+    ASSERT_EQ(label->getTransitions().size(), 1u);
+    exchanges.push_back((*label->getTransitions().begin())->getName());
+  }
+  // In creation order: a in y, a in x (output), b, 0 (output), a in x, a in the default port.
+  EXPECT_EQ(exchanges, (std::vector<std::string>{"t3", "t6", "t4", "t5", "t2", "t1"}));
 }
 
 TEST(Normalize, NewNodesTakeTheSmallestFreeNames) {
