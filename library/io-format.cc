@@ -16,6 +16,7 @@
 #include "content-order.h"
 #include "exception.h"
 #include "formula.h"
+#include "keyed-hash.h"
 #include "interface.h"
 #include "marking.h"
 #include "myio.h"
@@ -932,7 +933,7 @@ namespace {
 /// the number of ids handed out since the last rebuild.
 struct IdCache {
   std::uint64_t serial = 0;
-  std::unordered_map<std::string, std::string> ids;
+  std::unordered_map<std::string, std::string, vondrel::util::KeyedStringHash> ids;
   unsigned issued = 0;
 };
 
