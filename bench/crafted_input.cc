@@ -112,9 +112,11 @@ void readNet(benchmark::State& state, Format format, bool crafted) {
   state.counters["places"] = static_cast<double>(places);
 }
 
-/// The bucket count of an std::unordered_multimap that has `count` entries, inserted one by one.
+/// The bucket count of an std::unordered_multimap that has `count` entries, inserted one by one
+/// after a reserve for none, as an automaton's index of states by number grows while it is read.
 std::size_t bucketCount(std::size_t count) {
   std::unordered_multimap<unsigned, int> table;
+  table.reserve(0);
   for (std::size_t i = 0; i < count; ++i) {
     table.emplace(static_cast<unsigned>(i), 0);
   }
