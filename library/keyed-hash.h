@@ -32,9 +32,16 @@ struct KeyedStringHash {
   std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(keyedHash(text)); }
 };
 
-/// Hashes integer keys under the process's key.
+/// Hashes integer keys under the process's key. The 4096 numbers of one run (equal but for their
+/// low 12 bits) get consecutive hashes from a keyed start: a table filled with consecutive
+/// numbers, as readers fill their tables of states, then touches neighbouring buckets rather than
+/// a random bucket per number, while where each run lies stays unknown to the input. Numbers of
+/// one run share a bucket only in a table of fewer than 4096 buckets, at most 4096 / buckets of
+/// them.
 struct KeyedNumberHash {
-  std::size_t operator()(std::uint64_t number) const { return static_cast<std::size_t>(keyedHash(number)); }
+  std::size_t operator()(std::uint64_t number) const {
+    return static_cast<std::size_t>(keyedHash(number >> 12) + (number & 0xfff));
+  }
 };
 
 } // namespace util

@@ -23,8 +23,8 @@
 #include "content-order.h"
 #include "exception.h"
 #include "formula.h"
-#include "keyed-hash.h"
 #include "interface.h"
+#include "keyed-hash.h"
 #include "parser-pn-wrapper.h"
 #include "petrinet.h"
 

@@ -42,10 +42,10 @@ std::uint64_t bucketCount(std::size_t count) {
 }
 
 /// How many of 256 buckets the hashes fill.
-template <typename Key> std::size_t bucketsFilled(const std::vector<Key>& keys) {
+template <typename Key, typename Hash> std::size_t bucketsFilled(const std::vector<Key>& keys, Hash hash) {
   std::set<std::uint64_t> buckets;
   for (const Key& key : keys) {
-    buckets.insert(util::keyedHash(key) & 255);
+    buckets.insert(hash(key) & 255);
   }
   return buckets.size();
 }
@@ -102,8 +102,8 @@ TEST(KeyedHash, SpreadsKeysOfOneStandardBucket) {
   }
   for (std::uint64_t key : {1, 2, 3}) {
     util::setHashKeyForTesting(key);
-    EXPECT_GT(bucketsFilled(names), 240u);
-    EXPECT_GT(bucketsFilled(multiples), 250u);
+    EXPECT_GT(bucketsFilled(names, util::KeyedStringHash()), 240u);
+    EXPECT_GT(bucketsFilled(multiples, util::KeyedNumberHash()), 250u);
   }
 }
 
