@@ -10,6 +10,7 @@
 
 #include "content-order.h"
 #include "formula.h"
+#include "keyed-hash.h"
 #include "marking-rows.h"
 #include "marking.h"
 #include "petrinet.h"
@@ -202,6 +203,8 @@ void Automaton::setSynchronousLabels(const std::set<std::string>& labels) {
     synchronousLabels_ = labels;
   }
 }
+
+std::size_t Automaton::NumberHash::operator()(unsigned number) const { return util::KeyedNumberHash()(number); }
 
 State* Automaton::findState(unsigned name) const {
   // The index by number is built on the first look-up and kept current from then on; only a
@@ -852,7 +855,7 @@ PetriNet Automaton::toStateMachine() const {
   // one Interface::findLabel would find, the first by type, which is the first one filed here;
   // keeping them here spares that search, which walks every label, once per name.
   Interface& interface = net.getInterface();
-  std::unordered_map<std::string, Label*> labels;
+  std::unordered_map<std::string, Label*, util::KeyedStringHash> labels;
   const auto file = [&labels](Label& label) { labels.emplace(label.getName(), &label); };
   for (const std::string& name : inputLabels_) {
     file(interface.addInputLabel(name, ""));

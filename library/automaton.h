@@ -137,8 +137,12 @@ private:
   /// The token counts of the explored states' markings, which the states build on demand.
   std::unique_ptr<MarkingRows> markingRows_;
 
+  /// Hashes state numbers with a key drawn per process, so that no input's numbers share buckets.
+  struct NumberHash {
+    std::size_t operator()(unsigned number) const;
+  };
   /// The states by number, built by the first look-up by number and kept current afterwards.
-  mutable std::unordered_multimap<unsigned, State*> statesByName_;
+  mutable std::unordered_multimap<unsigned, State*, NumberHash> statesByName_;
   mutable bool indexed_ = false;
 };
 

@@ -20,6 +20,7 @@
 #include "exception.h"
 #include "formula.h"
 #include "interface.h"
+#include "keyed-hash.h"
 #include "marking.h"
 #include "myio.h"
 #include "petrinet.h"
@@ -1096,7 +1097,7 @@ namespace {
 /// the number of ids handed out since the last rebuild.
 struct IdCache {
   std::uint64_t serial = 0;
-  std::unordered_map<std::string, std::string> ids;
+  std::unordered_map<std::string, std::string, vondrel::util::KeyedStringHash> ids;
   unsigned issued = 0;
 };
 

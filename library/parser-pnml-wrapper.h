@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyed-hash.h"
 #include "marking.h"
 #include "parser-pnml.hh"
 #include "parser-pnml-parse.h"
@@ -169,9 +170,9 @@ public:
   /// The values of each open element by depth; entry 0 stands above the root element.
   std::vector<ElementValues> attributes_;
   /// Places and transitions by id; a node without id is entered under the empty id.
-  std::unordered_map<std::string, Node*> nodes_;
+  std::unordered_map<std::string, Node*, util::KeyedStringHash> nodes_;
   /// Interface labels by id.
-  std::unordered_map<std::string, Label*> labels_;
+  std::unordered_map<std::string, Label*, util::KeyedStringHash> labels_;
   /// The final marking being collected, if any: the counts of the places it lists.
   std::unique_ptr<Marking> marking_;
   /// The final markings read, in document order. They become the final condition when the root

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "keyed-hash.h"
 #include "parser-woflan.hh"
 #include "parser-woflan-parse.h"
 #include "parser.h"
@@ -66,7 +67,7 @@ public:
   void addArc(const char* name);
 
   /// Every place declared so far, by the name written in its declaration.
-  std::unordered_map<std::string, Place*> places;
+  std::unordered_map<std::string, Place*, util::KeyedStringHash> places;
   /// The transition of the current declaration; null while an unnamed declaration waits for its
   /// label.
   Transition* transition;

@@ -24,6 +24,7 @@
 #include "exception.h"
 #include "formula.h"
 #include "interface.h"
+#include "keyed-hash.h"
 #include "parser-pn-wrapper.h"
 #include "petrinet.h"
 
@@ -39,7 +40,7 @@ bool isFinalMarker(const std::string& label) { return label.compare(0, 5, "FINAL
 /// The index of the text in the vector, appended when it is not there yet. The hash map holds
 /// the first index of every text of the vector.
 int indexOf(const std::string& text, std::vector<std::string>& labels,
-            std::unordered_map<std::string, int>& indices) {
+            std::unordered_map<std::string, int, util::KeyedStringHash>& indices) {
   const auto entry = indices.emplace(text, static_cast<int>(labels.size()));
   if (entry.second) {
     labels.push_back(text);
@@ -171,7 +172,7 @@ private:
   const std::set<std::string>& inputs_;
   const std::set<std::string>& outputs_;
   const std::set<std::string>& synchronous_;
-  std::unordered_map<std::string, Label*> byName_;
+  std::unordered_map<std::string, Label*, util::KeyedStringHash> byName_;
 };
 
 /// The label text of every transition name of the result.
@@ -315,7 +316,7 @@ void Automaton::printToTransitionGraph(std::vector<std::string>& labels, util::O
   // The header lists every label index, which is known only once the body is written.
   std::ostringstream body;
   body << ".state graph\n";
-  std::unordered_map<std::string, int> indices;
+  std::unordered_map<std::string, int, util::KeyedStringHash> indices;
   indices.reserve(labels.size() + edges_.size());
   for (std::size_t i = 0; i < labels.size(); ++i) {
     indices.emplace(labels[i], static_cast<int>(i));

@@ -8,6 +8,7 @@
 #include "content-order.h"
 #include "exception.h"
 #include "formula.h"
+#include "keyed-hash.h"
 
 namespace vondrel {
 
@@ -24,7 +25,8 @@ template <typename Set, typename Element> void fileNew(Set& set, Element* elemen
 } // namespace
 
 namespace {
-std::size_t hashOf(const std::string& name) { return std::hash<std::string>()(name); }
+/// A keyed hash: no input can choose names that crowd a few home slots into one long run.
+std::size_t hashOf(const std::string& name) { return static_cast<std::size_t>(keyedHash(name)); }
 } // namespace
 
 Node* NameIndex::find(const std::string& name) const {

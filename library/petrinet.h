@@ -27,7 +27,8 @@ namespace util {
 /// The net's name index: the node of a name, the one filed last under it. A node is filed under
 /// its current name; its slot keeps that name's hash, so that it is found and taken out by that
 /// name also after a rename. One array with linear probing: filing a node allocates nothing but,
-/// now and then, a larger array.
+/// now and then, a larger array. Names are hashed with a key drawn per process, so that no input
+/// can make its names share home slots.
 class NameIndex {
 public:
   /// The node filed under the name, or null.

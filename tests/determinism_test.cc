@@ -17,6 +17,7 @@
 #include "condition.h"
 #include "exception.h"
 #include "formula.h"
+#include "hash_key.h"
 #include "invariants.h"
 #include "marking.h"
 #include "myio.h"
@@ -36,6 +37,10 @@ using vondrel::testing::readNetFixture;
 using vondrel::testing::shuffledCopy;
 
 namespace {
+
+// CTest runs these tests under two fixed keys of the hash tables and under a random one; the key
+// is set before any net is built.
+[[maybe_unused]] const bool fixedHashKey = vondrel::testing::useHashKeyFromEnvironment();
 
 using Select = std::function<void(std::ostream&)>;
 

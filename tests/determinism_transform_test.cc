@@ -16,6 +16,7 @@
 #include "automaton.h"
 #include "fixtures.h"
 #include "formula.h"
+#include "hash_key.h"
 #include "marking.h"
 #include "myio.h"
 #include "net_dump.h"
@@ -35,6 +36,10 @@ using vondrel::testing::readNetFixture;
 using vondrel::testing::shuffledCopy;
 
 namespace {
+
+// CTest runs these tests under two fixed keys of the hash tables and under a random one; the key
+// is set before any net is built.
+[[maybe_unused]] const bool fixedHashKey = vondrel::testing::useHashKeyFromEnvironment();
 
 std::string normalizedText(const PetriNet& net) {
   PetriNet copy(net);
