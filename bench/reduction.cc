@@ -1,12 +1,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "formula.h"
+#include "nets.h"
 #include "petrinet.h"
 #include "port.h"
 
@@ -165,6 +167,17 @@ void philosophers(PetriNet& net, int64_t n, bool open) {
 void openPhilosophers(PetriNet& net, int64_t n) { philosophers(net, n, true); }
 void closedPhilosophers(PetriNet& net, int64_t n) { philosophers(net, n, false); }
 
+/// The net that dinegen prints for n philosophers with one internal step, read once per size and
+/// copied for every iteration.
+void dinegenPhilosophers(PetriNet& net, int64_t n) {
+  static std::map<int64_t, PetriNet> read;
+  auto found = read.find(n);
+  if (found == read.end()) {
+    found = read.emplace(n, bench::philosophers(static_cast<int>(n), 1)).first;
+  }
+  net = found->second;
+}
+
 /// Reduces a new net per iteration (building and destroying it is not timed) and reports the
 /// passes, the time per pass and the time per node of the net as built.
 void reduceNet(benchmark::State& state, void (*build)(PetriNet&, int64_t), unsigned int rules) {
@@ -228,5 +241,21 @@ BENCHMARK(OpenPhilosophers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 
 void ClosedPhilosophers(benchmark::State& state) { reduceNet(state, closedPhilosophers, allRules); }
 BENCHMARK(ClosedPhilosophers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ClosedPhilosophersRule3t(benchmark::State& state) { reduceNet(state, closedPhilosophers, PetriNet::RULE_3T); }
+BENCHMARK(ClosedPhilosophersRule3t)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ClosedPhilosophersIdenticalTransitions(benchmark::State& state) {
+  reduceNet(state, closedPhilosophers, PetriNet::IDENTICAL_TRANSITIONS);
+}
+BENCHMARK(ClosedPhilosophersIdenticalTransitions)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ClosedPhilosophersRule3p(benchmark::State& state) { reduceNet(state, closedPhilosophers, PetriNet::RULE_3P); }
+BENCHMARK(ClosedPhilosophersRule3p)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+/// dinegen's philosophers with one step: no rule applies, so reduce spends its time searching
+/// candidates in one pass.
+void DinegenPhilosophers(benchmark::State& state) { reduceNet(state, dinegenPhilosophers, allRules); }
+BENCHMARK(DinegenPhilosophers)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace
