@@ -459,17 +459,47 @@ private:
   PetriNet::ReductionCache*& pointer_;
 };
 
+/// The rules that read the sets of nodes by the sizes of their presets and postsets.
+constexpr unsigned int rulesReadingSizes = PetriNet::SERIES_PLACES | PetriNet::SERIES_TRANSITIONS |
+                                           PetriNet::SELF_LOOP_PLACES | PetriNet::SELF_LOOP_TRANSITIONS |
+                                           PetriNet::RULE_4 | PetriNet::RULE_5 | PetriNet::RULE_6 | PetriNet::RULE_9;
+/// The rules that read the intervals of final token counts.
+constexpr unsigned int rulesReadingIntervals = PetriNet::SERIES_PLACES | PetriNet::SERIES_TRANSITIONS |
+                                               PetriNet::RULE_3P | PetriNet::RULE_4 | PetriNet::RULE_5 |
+                                               PetriNet::RULE_6 | PetriNet::RULE_9;
+
 } // namespace
 
 // The cache
 
-PetriNet::ReductionCache::ReductionCache(PetriNet& net) : net_(net) {
+PetriNet::ReductionCache::ReductionCache(PetriNet& net) : ReductionCache(net, ~0U) {}
+
+PetriNet::ReductionCache::ReductionCache(PetriNet& net, unsigned int rules)
+    : net_(net), keepsSizes_((rules & rulesReadingSizes) != 0),
+      keepsIntervals_((rules & rulesReadingIntervals) != 0) {
+  if (keepsIntervals_) {
+    takeIntervals();
+  }
+  if (keepsSizes_) {
+    fileAll();
+  }
+}
+
+void PetriNet::ReductionCache::takeIntervals() {
   // One walk of the final condition gives the intervals of all places; asking the condition
   // place by place would walk it once per place.
-  PlaceIntervals all = placeIntervals(net.getFinalCondition().getFormula());
+  PlaceIntervals all = placeIntervals(net_.getFinalCondition().getFormula());
   const Interval others = all.othersFull ? Interval(0, -2) : Interval(0, -1);
-  for (Place* place : net.getPlaces()) {
-    // The places come in pointer order, so each one goes to the end of the sets and the map.
+  for (Place* place : net_.getPlaces()) {
+    // The places come in pointer order, so each one goes to the end of the map.
+    auto found = all.mentioned.find(place);
+    intervals_.emplace_hint(intervals_.end(), place, found == all.mentioned.end() ? others : std::move(found->second));
+  }
+}
+
+void PetriNet::ReductionCache::fileAll() {
+  // The nodes come in pointer order, so each one goes to the end of its sets.
+  for (Place* place : net_.getPlaces()) {
     if (place->getPreset().empty()) {
       emptyPresetPlaces_.insert(emptyPresetPlaces_.end(), place);
     } else if (place->getPreset().size() == 1) {
@@ -480,10 +510,8 @@ PetriNet::ReductionCache::ReductionCache(PetriNet& net) : net_(net) {
     } else if (place->getPostset().size() == 1) {
       singletonPostsetPlaces_.insert(singletonPostsetPlaces_.end(), place);
     }
-    auto found = all.mentioned.find(place);
-    intervals_.emplace_hint(intervals_.end(), place, found == all.mentioned.end() ? others : std::move(found->second));
   }
-  for (Transition* transition : net.getTransitions()) {
+  for (Transition* transition : net_.getTransitions()) {
     if (transition->getPreset().empty()) {
       emptyPresetTransitions_.insert(emptyPresetTransitions_.end(), transition);
     } else if (transition->getPreset().size() == 1) {
@@ -500,9 +528,14 @@ PetriNet::ReductionCache::ReductionCache(PetriNet& net) : net_(net) {
 PetriNet::ReductionCache::~ReductionCache() = default;
 
 void PetriNet::ReductionCache::addPlace(Place& place) {
+  if (keepsIntervals_) {
+    intervals_[&place] = net_.getFinalCondition().getPlaceInterval(place);
+  }
+  if (!keepsSizes_) {
+    return;
+  }
   fileBySize(place.getPreset().size(), &place, emptyPresetPlaces_, singletonPresetPlaces_);
   fileBySize(place.getPostset().size(), &place, emptyPostsetPlaces_, singletonPostsetPlaces_);
-  intervals_[&place] = net_.getFinalCondition().getPlaceInterval(place);
   for (Node* node : place.getPreset()) {
     auto* transition = static_cast<Transition*>(node);
     refile(transition->getPostset().size(), transition, emptyPostsetTransitions_, singletonPostsetTransitions_);
@@ -514,11 +547,14 @@ void PetriNet::ReductionCache::addPlace(Place& place) {
 }
 
 void PetriNet::ReductionCache::removePlace(Place& place) {
+  intervals_.erase(&place);
+  if (!keepsSizes_) {
+    return;
+  }
   emptyPresetPlaces_.erase(&place);
   emptyPostsetPlaces_.erase(&place);
   singletonPresetPlaces_.erase(&place);
   singletonPostsetPlaces_.erase(&place);
-  intervals_.erase(&place);
   for (Node* node : place.getPreset()) {
     auto* transition = static_cast<Transition*>(node);
     fileWithoutOne(transition->getPostset().size(), transition, emptyPostsetTransitions_, singletonPostsetTransitions_);
@@ -530,6 +566,9 @@ void PetriNet::ReductionCache::removePlace(Place& place) {
 }
 
 void PetriNet::ReductionCache::addTransition(Transition& transition) {
+  if (!keepsSizes_) {
+    return;
+  }
   fileBySize(transition.getPreset().size(), &transition, emptyPresetTransitions_, singletonPresetTransitions_);
   fileBySize(transition.getPostset().size(), &transition, emptyPostsetTransitions_, singletonPostsetTransitions_);
   for (Node* node : transition.getPreset()) {
@@ -543,6 +582,9 @@ void PetriNet::ReductionCache::addTransition(Transition& transition) {
 }
 
 void PetriNet::ReductionCache::removeTransition(Transition& transition) {
+  if (!keepsSizes_) {
+    return;
+  }
   emptyPresetTransitions_.erase(&transition);
   emptyPostsetTransitions_.erase(&transition);
   singletonPresetTransitions_.erase(&transition);
@@ -577,7 +619,7 @@ unsigned int PetriNet::reduce(unsigned int rules) {
       {SELF_LOOP_PLACES, &PetriNet::reduce_self_loop_places},
       {SELF_LOOP_TRANSITIONS, &PetriNet::reduce_self_loop_transitions},
   };
-  ReductionCache cache(*this);
+  ReductionCache cache(*this, rules);
   const CacheBinding binding(reductionCache_, cache);
   unsigned int passes = 0;
   while (true) {
