@@ -419,11 +419,18 @@ PlaceIntervals placeIntervals(const formula::Formula& formula) {
 
 // Filing of nodes by the sizes of their presets and postsets
 
-template <typename N> void fileBySize(std::size_t size, N* node, std::set<N*>& empty, std::set<N*>& singleton) {
-  if (size == 0) {
-    empty.insert(node);
-  } else if (size == 1) {
-    singleton.insert(node);
+/// Files a node by its size. A node known to go after every node of its set (a new cache files
+/// the net's nodes in pointer order) is put at the end without a search.
+template <typename N>
+void fileBySize(std::size_t size, N* node, std::set<N*>& empty, std::set<N*>& singleton, bool atEnd = false) {
+  if (size > 1) {
+    return;
+  }
+  std::set<N*>& sizeSet = size == 0 ? empty : singleton;
+  if (atEnd) {
+    sizeSet.insert(sizeSet.end(), node);
+  } else {
+    sizeSet.insert(node);
   }
 }
 
@@ -475,52 +482,29 @@ constexpr unsigned int rulesReadingIntervals = PetriNet::SERIES_PLACES | PetriNe
 PetriNet::ReductionCache::ReductionCache(PetriNet& net) : ReductionCache(net, ~0U) {}
 
 PetriNet::ReductionCache::ReductionCache(PetriNet& net, unsigned int rules)
-    : net_(net), keepsSizes_((rules & rulesReadingSizes) != 0),
-      keepsIntervals_((rules & rulesReadingIntervals) != 0) {
-  if (keepsIntervals_) {
-    takeIntervals();
-  }
-  if (keepsSizes_) {
-    fileAll();
-  }
-}
-
-void PetriNet::ReductionCache::takeIntervals() {
+    : net_(net), keepsSizes_((rules & rulesReadingSizes) != 0), keepsIntervals_((rules & rulesReadingIntervals) != 0) {
   // One walk of the final condition gives the intervals of all places; asking the condition
   // place by place would walk it once per place.
-  PlaceIntervals all = placeIntervals(net_.getFinalCondition().getFormula());
+  PlaceIntervals all = keepsIntervals_ ? placeIntervals(net.getFinalCondition().getFormula()) : PlaceIntervals();
   const Interval others = all.othersFull ? Interval(0, -2) : Interval(0, -1);
-  for (Place* place : net_.getPlaces()) {
-    // The places come in pointer order, so each one goes to the end of the map.
-    auto found = all.mentioned.find(place);
-    intervals_.emplace_hint(intervals_.end(), place, found == all.mentioned.end() ? others : std::move(found->second));
-  }
-}
-
-void PetriNet::ReductionCache::fileAll() {
-  // The nodes come in pointer order, so each one goes to the end of its sets.
-  for (Place* place : net_.getPlaces()) {
-    if (place->getPreset().empty()) {
-      emptyPresetPlaces_.insert(emptyPresetPlaces_.end(), place);
-    } else if (place->getPreset().size() == 1) {
-      singletonPresetPlaces_.insert(singletonPresetPlaces_.end(), place);
+  for (Place* place : net.getPlaces()) {
+    // The places come in pointer order, so each one goes to the end of the sets and the map.
+    if (keepsSizes_) {
+      fileBySize(place->getPreset().size(), place, emptyPresetPlaces_, singletonPresetPlaces_, true);
+      fileBySize(place->getPostset().size(), place, emptyPostsetPlaces_, singletonPostsetPlaces_, true);
     }
-    if (place->getPostset().empty()) {
-      emptyPostsetPlaces_.insert(emptyPostsetPlaces_.end(), place);
-    } else if (place->getPostset().size() == 1) {
-      singletonPostsetPlaces_.insert(singletonPostsetPlaces_.end(), place);
+    if (keepsIntervals_) {
+      auto found = all.mentioned.find(place);
+      intervals_.emplace_hint(intervals_.end(), place,
+                              found == all.mentioned.end() ? others : std::move(found->second));
     }
   }
-  for (Transition* transition : net_.getTransitions()) {
-    if (transition->getPreset().empty()) {
-      emptyPresetTransitions_.insert(emptyPresetTransitions_.end(), transition);
-    } else if (transition->getPreset().size() == 1) {
-      singletonPresetTransitions_.insert(singletonPresetTransitions_.end(), transition);
-    }
-    if (transition->getPostset().empty()) {
-      emptyPostsetTransitions_.insert(emptyPostsetTransitions_.end(), transition);
-    } else if (transition->getPostset().size() == 1) {
-      singletonPostsetTransitions_.insert(singletonPostsetTransitions_.end(), transition);
+  if (keepsSizes_) {
+    for (Transition* transition : net.getTransitions()) {
+      fileBySize(transition->getPreset().size(), transition, emptyPresetTransitions_, singletonPresetTransitions_,
+                 true);
+      fileBySize(transition->getPostset().size(), transition, emptyPostsetTransitions_, singletonPostsetTransitions_,
+                 true);
     }
   }
 }
@@ -991,6 +975,14 @@ unsigned int PetriNet::reduce_rule_3p() {
     const Interval& interval = cache.intervals_[place];
     return interval.getLower() == interval.getUpper();
   };
+  // A candidate has a fixed final count; walked in order, the intervals tell cheaply whether any
+  // place has one.
+  if (std::none_of(cache.intervals_.begin(), cache.intervals_.end(),
+                   [](const std::pair<Place* const, Interval>& entry) {
+                     return entry.second.getLower() == entry.second.getUpper();
+                   })) {
+    return 0;
+  }
   // A candidate's group holds places parallel to it, which have its preset and postset and so lie
   // in its neighbourhood with its arc hash. Where no candidate has such a partner, no group forms
   // in whatever order the candidates come, and the rule ends without putting them in name order.
@@ -1127,17 +1119,16 @@ bool PetriNet::reduce_isEqual(Transition* t1, Transition* t2, Place* c, Place* q
 unsigned int PetriNet::reduce_rule_4() {
   ReductionCache& cache = *reductionCache_;
   const bool conditionTrue = finalCondition_ == true;
-  const std::vector<Place*> members =
-      membersIf(cache.singletonPostsetPlaces_, [&cache, conditionTrue](Place& place) {
-        if (cache.emptyPresetPlaces_.count(&place) != 0 || firstPostsetWeight(place) != 1) {
-          return false;
-        }
-        if (conditionTrue) {
-          return true;
-        }
-        const Interval& interval = cache.intervals_[&place];
-        return interval.getLower() == 0 && interval.getUpper() == 0;
-      });
+  const std::vector<Place*> members = membersIf(cache.singletonPostsetPlaces_, [&cache, conditionTrue](Place& place) {
+    if (cache.emptyPresetPlaces_.count(&place) != 0 || firstPostsetWeight(place) != 1) {
+      return false;
+    }
+    if (conditionTrue) {
+      return true;
+    }
+    const Interval& interval = cache.intervals_[&place];
+    return interval.getLower() == 0 && interval.getUpper() == 0;
+  });
   // For places c and q with the different output transitions t1 and t2, the comparison holds
   // exactly when t1 without c and t2 without q have equal inputs, outputs, weights and labels
   // (neither transition takes from the other's place, whose only output transition is its own).

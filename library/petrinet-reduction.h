@@ -67,12 +67,6 @@ public:
   std::set<Transition*> singletonPostsetTransitions_;
   /// For each place, the interval of its final token counts, taken from the final condition.
   std::map<Place*, formula::Interval> intervals_;
-
-private:
-  /// Takes the interval of every place from the net's final condition.
-  void takeIntervals();
-  /// Files every place and transition by its current sizes.
-  void fileAll();
 };
 
 } // namespace vondrel
