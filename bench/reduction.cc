@@ -1,7 +1,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -167,15 +166,16 @@ void philosophers(PetriNet& net, int64_t n, bool open) {
 void openPhilosophers(PetriNet& net, int64_t n) { philosophers(net, n, true); }
 void closedPhilosophers(PetriNet& net, int64_t n) { philosophers(net, n, false); }
 
-/// The net that dinegen prints for n philosophers with one internal step, read once per size and
-/// copied for every iteration.
+/// The net that dinegen prints for n philosophers with one internal step, read once for the size
+/// at hand (only the last one read is kept) and copied for every iteration.
 void dinegenPhilosophers(PetriNet& net, int64_t n) {
-  static std::map<int64_t, PetriNet> read;
-  auto found = read.find(n);
-  if (found == read.end()) {
-    found = read.emplace(n, bench::philosophers(static_cast<int>(n), 1)).first;
+  static int64_t size = 0;
+  static PetriNet read;
+  if (size != n) {
+    read = bench::philosophers(static_cast<int>(n), 1);
+    size = n;
   }
-  net = found->second;
+  net = read;
 }
 
 /// Reduces a new net per iteration (building and destroying it is not timed) and reports the
