@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formula.h"
+#include "nets.h"
 #include "petrinet.h"
 #include "port.h"
 
@@ -165,6 +166,18 @@ void philosophers(PetriNet& net, int64_t n, bool open) {
 void openPhilosophers(PetriNet& net, int64_t n) { philosophers(net, n, true); }
 void closedPhilosophers(PetriNet& net, int64_t n) { philosophers(net, n, false); }
 
+/// The net that dinegen prints for n philosophers with one internal step, read once for the size
+/// at hand (only the last one read is kept) and copied for every iteration.
+void dinegenPhilosophers(PetriNet& net, int64_t n) {
+  static int64_t size = 0;
+  static PetriNet read;
+  if (size != n) {
+    read = bench::philosophers(static_cast<int>(n), 1);
+    size = n;
+  }
+  net = read;
+}
+
 /// Reduces a new net per iteration (building and destroying it is not timed) and reports the
 /// passes, the time per pass and the time per node of the net as built.
 void reduceNet(benchmark::State& state, void (*build)(PetriNet&, int64_t), unsigned int rules) {
@@ -228,5 +241,21 @@ BENCHMARK(OpenPhilosophers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond
 
 void ClosedPhilosophers(benchmark::State& state) { reduceNet(state, closedPhilosophers, allRules); }
 BENCHMARK(ClosedPhilosophers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ClosedPhilosophersRule3t(benchmark::State& state) { reduceNet(state, closedPhilosophers, PetriNet::RULE_3T); }
+BENCHMARK(ClosedPhilosophersRule3t)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ClosedPhilosophersIdenticalTransitions(benchmark::State& state) {
+  reduceNet(state, closedPhilosophers, PetriNet::IDENTICAL_TRANSITIONS);
+}
+BENCHMARK(ClosedPhilosophersIdenticalTransitions)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void ClosedPhilosophersRule3p(benchmark::State& state) { reduceNet(state, closedPhilosophers, PetriNet::RULE_3P); }
+BENCHMARK(ClosedPhilosophersRule3p)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+/// dinegen's philosophers with one step: no rule applies, so reduce spends its time searching
+/// candidates in one pass.
+void DinegenPhilosophers(benchmark::State& state) { reduceNet(state, dinegenPhilosophers, allRules); }
+BENCHMARK(DinegenPhilosophers)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

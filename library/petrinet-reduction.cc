@@ -27,16 +27,22 @@ namespace {
 // of its nodes.
 using util::inNameOrder;
 
+/// The members of a node set that pass a test, in the set's order.
+template <typename N, typename Test> std::vector<N*> membersIf(const std::set<N*>& nodes, Test test) {
+  std::vector<N*> members;
+  for (N* node : nodes) {
+    if (test(*node)) {
+      members.push_back(node);
+    }
+  }
+  return members;
+}
+
 /// The members of a node set that pass a test, in name order. The test must not depend on what
 /// the rule has already taken, so that only the candidates worth visiting are sorted and they
 /// are still visited in the order of the whole set.
 template <typename N, typename Test> std::vector<N*> inNameOrderIf(const std::set<N*>& nodes, Test test) {
-  std::vector<N*> ordered;
-  for (N* node : nodes) {
-    if (test(*node)) {
-      ordered.push_back(node);
-    }
-  }
+  std::vector<N*> ordered = membersIf(nodes, test);
   util::sortByName(ordered);
   return ordered;
 }
@@ -206,39 +212,80 @@ bool parallel(const Node& a, const Node& b) {
   return first == nullptr || second == nullptr || first->getLabels() == second->getLabels();
 }
 
-/// The classes of at least two nodes with equal signatures, found by hash and then by the exact
-/// comparison. The entries come in name order, and the members of each class keep it.
-template <typename N, typename Equal>
-std::vector<std::vector<N*>> classesOf(std::vector<std::pair<std::uint64_t, N*>> entries, Equal equal) {
-  std::stable_sort(
+/// The nodes of each hash that at least two entries of (hash, node) share, one hash after the
+/// other, each group in name order: visit(group) returns whether to go on. Only these nodes are
+/// sorted by name, so the entries may come in any order, and where no two share a hash no name is
+/// compared at all. Returns whether every visit went on.
+template <typename N, typename Visit>
+bool forEachSharedHash(std::vector<std::pair<std::uint64_t, N*>>& entries, Visit visit) {
+  std::sort(
       entries.begin(), entries.end(),
       [](const std::pair<std::uint64_t, N*>& a, const std::pair<std::uint64_t, N*>& b) { return a.first < b.first; });
-  std::vector<std::vector<N*>> classes;
+  std::vector<N*> group;
   for (std::size_t begin = 0; begin < entries.size();) {
     std::size_t end = begin + 1;
     while (end < entries.size() && entries[end].first == entries[begin].first) {
       ++end;
     }
     if (end - begin >= 2) {
-      const std::size_t first = classes.size();
+      group.clear();
       for (std::size_t i = begin; i < end; ++i) {
-        N* node = entries[i].second;
-        std::size_t found = first;
-        while (found < classes.size() && !equal(*classes[found].front(), *node)) {
-          ++found;
-        }
-        if (found == classes.size()) {
-          classes.emplace_back();
-        }
-        classes[found].push_back(node);
+        group.push_back(entries[i].second);
+      }
+      util::sortByName(group);
+      if (!visit(static_cast<const std::vector<N*>&>(group))) {
+        return false;
       }
     }
     begin = end;
   }
+  return true;
+}
+
+/// The classes of at least two nodes with equal signatures, found by hash and then by the exact
+/// comparison. The nodes of one hash are compared in name order, and the members of each class
+/// keep it.
+template <typename N, typename Equal>
+std::vector<std::vector<N*>> classesOf(std::vector<std::pair<std::uint64_t, N*>> entries, Equal equal) {
+  std::vector<std::vector<N*>> classes;
+  forEachSharedHash(entries, [&classes, &equal](const std::vector<N*>& group) {
+    const std::size_t first = classes.size();
+    for (N* node : group) {
+      std::size_t found = first;
+      while (found < classes.size() && !equal(*classes[found].front(), *node)) {
+        ++found;
+      }
+      if (found == classes.size()) {
+        classes.emplace_back();
+      }
+      classes[found].push_back(node);
+    }
+    return true;
+  });
   classes.erase(
       std::remove_if(classes.begin(), classes.end(), [](const std::vector<N*>& members) { return members.size() < 2; }),
       classes.end());
   return classes;
+}
+
+/// Whether a place that passes the candidate test has a parallel place that passes the partner
+/// test, among entries of (arc hash, place) that hold every place parallel to one of them. The
+/// entries are sorted by hash on the way.
+template <typename Candidate, typename Partner>
+bool anyParallelPair(std::vector<std::pair<std::uint64_t, Place*>>& entries, Candidate candidate, Partner partner) {
+  return !forEachSharedHash(entries, [&candidate, &partner](const std::vector<Place*>& group) {
+    for (Place* place : group) {
+      if (!candidate(*place)) {
+        continue;
+      }
+      for (Place* other : group) {
+        if (parallel(*place, *other) && partner(*other)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  });
 }
 
 // Intervals of all places at once
@@ -372,11 +419,18 @@ PlaceIntervals placeIntervals(const formula::Formula& formula) {
 
 // Filing of nodes by the sizes of their presets and postsets
 
-template <typename N> void fileBySize(std::size_t size, N* node, std::set<N*>& empty, std::set<N*>& singleton) {
-  if (size == 0) {
-    empty.insert(node);
-  } else if (size == 1) {
-    singleton.insert(node);
+/// Files a node by its size. A node known to go after every node of its set (a new cache files
+/// the net's nodes in pointer order) is put at the end without a search.
+template <typename N>
+void fileBySize(std::size_t size, N* node, std::set<N*>& empty, std::set<N*>& singleton, bool atEnd = false) {
+  if (size > 1) {
+    return;
+  }
+  std::set<N*>& sizeSet = size == 0 ? empty : singleton;
+  if (atEnd) {
+    sizeSet.insert(sizeSet.end(), node);
+  } else {
+    sizeSet.insert(node);
   }
 }
 
@@ -412,40 +466,45 @@ private:
   PetriNet::ReductionCache*& pointer_;
 };
 
+/// The rules that read the sets of nodes by the sizes of their presets and postsets.
+constexpr unsigned int rulesReadingSizes = PetriNet::SERIES_PLACES | PetriNet::SERIES_TRANSITIONS |
+                                           PetriNet::SELF_LOOP_PLACES | PetriNet::SELF_LOOP_TRANSITIONS |
+                                           PetriNet::RULE_4 | PetriNet::RULE_5 | PetriNet::RULE_6 | PetriNet::RULE_9;
+/// The rules that read the intervals of final token counts.
+constexpr unsigned int rulesReadingIntervals = PetriNet::SERIES_PLACES | PetriNet::SERIES_TRANSITIONS |
+                                               PetriNet::RULE_3P | PetriNet::RULE_4 | PetriNet::RULE_5 |
+                                               PetriNet::RULE_6 | PetriNet::RULE_9;
+
 } // namespace
 
 // The cache
 
-PetriNet::ReductionCache::ReductionCache(PetriNet& net) : net_(net) {
+PetriNet::ReductionCache::ReductionCache(PetriNet& net) : ReductionCache(net, ~0U) {}
+
+PetriNet::ReductionCache::ReductionCache(PetriNet& net, unsigned int rules)
+    : net_(net), keepsSizes_((rules & rulesReadingSizes) != 0), keepsIntervals_((rules & rulesReadingIntervals) != 0) {
   // One walk of the final condition gives the intervals of all places; asking the condition
   // place by place would walk it once per place.
-  PlaceIntervals all = placeIntervals(net.getFinalCondition().getFormula());
+  PlaceIntervals all = keepsIntervals_ ? placeIntervals(net.getFinalCondition().getFormula()) : PlaceIntervals();
   const Interval others = all.othersFull ? Interval(0, -2) : Interval(0, -1);
   for (Place* place : net.getPlaces()) {
     // The places come in pointer order, so each one goes to the end of the sets and the map.
-    if (place->getPreset().empty()) {
-      emptyPresetPlaces_.insert(emptyPresetPlaces_.end(), place);
-    } else if (place->getPreset().size() == 1) {
-      singletonPresetPlaces_.insert(singletonPresetPlaces_.end(), place);
+    if (keepsSizes_) {
+      fileBySize(place->getPreset().size(), place, emptyPresetPlaces_, singletonPresetPlaces_, true);
+      fileBySize(place->getPostset().size(), place, emptyPostsetPlaces_, singletonPostsetPlaces_, true);
     }
-    if (place->getPostset().empty()) {
-      emptyPostsetPlaces_.insert(emptyPostsetPlaces_.end(), place);
-    } else if (place->getPostset().size() == 1) {
-      singletonPostsetPlaces_.insert(singletonPostsetPlaces_.end(), place);
+    if (keepsIntervals_) {
+      auto found = all.mentioned.find(place);
+      intervals_.emplace_hint(intervals_.end(), place,
+                              found == all.mentioned.end() ? others : std::move(found->second));
     }
-    auto found = all.mentioned.find(place);
-    intervals_.emplace_hint(intervals_.end(), place, found == all.mentioned.end() ? others : std::move(found->second));
   }
-  for (Transition* transition : net.getTransitions()) {
-    if (transition->getPreset().empty()) {
-      emptyPresetTransitions_.insert(emptyPresetTransitions_.end(), transition);
-    } else if (transition->getPreset().size() == 1) {
-      singletonPresetTransitions_.insert(singletonPresetTransitions_.end(), transition);
-    }
-    if (transition->getPostset().empty()) {
-      emptyPostsetTransitions_.insert(emptyPostsetTransitions_.end(), transition);
-    } else if (transition->getPostset().size() == 1) {
-      singletonPostsetTransitions_.insert(singletonPostsetTransitions_.end(), transition);
+  if (keepsSizes_) {
+    for (Transition* transition : net.getTransitions()) {
+      fileBySize(transition->getPreset().size(), transition, emptyPresetTransitions_, singletonPresetTransitions_,
+                 true);
+      fileBySize(transition->getPostset().size(), transition, emptyPostsetTransitions_, singletonPostsetTransitions_,
+                 true);
     }
   }
 }
@@ -453,9 +512,14 @@ PetriNet::ReductionCache::ReductionCache(PetriNet& net) : net_(net) {
 PetriNet::ReductionCache::~ReductionCache() = default;
 
 void PetriNet::ReductionCache::addPlace(Place& place) {
+  if (keepsIntervals_) {
+    intervals_[&place] = net_.getFinalCondition().getPlaceInterval(place);
+  }
+  if (!keepsSizes_) {
+    return;
+  }
   fileBySize(place.getPreset().size(), &place, emptyPresetPlaces_, singletonPresetPlaces_);
   fileBySize(place.getPostset().size(), &place, emptyPostsetPlaces_, singletonPostsetPlaces_);
-  intervals_[&place] = net_.getFinalCondition().getPlaceInterval(place);
   for (Node* node : place.getPreset()) {
     auto* transition = static_cast<Transition*>(node);
     refile(transition->getPostset().size(), transition, emptyPostsetTransitions_, singletonPostsetTransitions_);
@@ -467,11 +531,14 @@ void PetriNet::ReductionCache::addPlace(Place& place) {
 }
 
 void PetriNet::ReductionCache::removePlace(Place& place) {
+  intervals_.erase(&place);
+  if (!keepsSizes_) {
+    return;
+  }
   emptyPresetPlaces_.erase(&place);
   emptyPostsetPlaces_.erase(&place);
   singletonPresetPlaces_.erase(&place);
   singletonPostsetPlaces_.erase(&place);
-  intervals_.erase(&place);
   for (Node* node : place.getPreset()) {
     auto* transition = static_cast<Transition*>(node);
     fileWithoutOne(transition->getPostset().size(), transition, emptyPostsetTransitions_, singletonPostsetTransitions_);
@@ -483,6 +550,9 @@ void PetriNet::ReductionCache::removePlace(Place& place) {
 }
 
 void PetriNet::ReductionCache::addTransition(Transition& transition) {
+  if (!keepsSizes_) {
+    return;
+  }
   fileBySize(transition.getPreset().size(), &transition, emptyPresetTransitions_, singletonPresetTransitions_);
   fileBySize(transition.getPostset().size(), &transition, emptyPostsetTransitions_, singletonPostsetTransitions_);
   for (Node* node : transition.getPreset()) {
@@ -496,6 +566,9 @@ void PetriNet::ReductionCache::addTransition(Transition& transition) {
 }
 
 void PetriNet::ReductionCache::removeTransition(Transition& transition) {
+  if (!keepsSizes_) {
+    return;
+  }
   emptyPresetTransitions_.erase(&transition);
   emptyPostsetTransitions_.erase(&transition);
   singletonPresetTransitions_.erase(&transition);
@@ -530,7 +603,7 @@ unsigned int PetriNet::reduce(unsigned int rules) {
       {SELF_LOOP_PLACES, &PetriNet::reduce_self_loop_places},
       {SELF_LOOP_TRANSITIONS, &PetriNet::reduce_self_loop_transitions},
   };
-  ReductionCache cache(*this);
+  ReductionCache cache(*this, rules);
   const CacheBinding binding(reductionCache_, cache);
   unsigned int passes = 0;
   while (true) {
@@ -667,7 +740,7 @@ unsigned int PetriNet::reduce_identical_places() {
   // no other). Taking candidates in name order pairs the first and second member of each class,
   // then the third and fourth, and so on.
   std::vector<std::pair<std::uint64_t, Place*>> entries;
-  for (Place* place : inNameOrderIf(places_, [](const Place& place) {
+  for (Place* place : membersIf(places_, [](const Place& place) {
          return place.getTokenCount() == 0 && allWeightsOne(place) && hasArcs(place);
        })) {
     entries.emplace_back(mix(nodesHash(place->getPreset(), 1) + nodesHash(place->getPostset(), 2)), place);
@@ -700,7 +773,7 @@ unsigned int PetriNet::reduce_identical_transitions() {
   // labels are equal. In name order, the first member of a class takes the second as partner,
   // which then stays, and every later member takes it as well.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
-  for (Transition* transition : inNameOrderIf(transitions_, [](const Transition& transition) {
+  for (Transition* transition : membersIf(transitions_, [](const Transition& transition) {
          return allWeightsOne(transition) && hasArcs(transition);
        })) {
     entries.emplace_back(
@@ -902,10 +975,36 @@ unsigned int PetriNet::reduce_rule_3p() {
     const Interval& interval = cache.intervals_[place];
     return interval.getLower() == interval.getUpper();
   };
+  // A candidate has a fixed final count; walked in order, the intervals tell cheaply whether any
+  // place has one.
+  if (std::none_of(cache.intervals_.begin(), cache.intervals_.end(),
+                   [](const std::pair<Place* const, Interval>& entry) {
+                     return entry.second.getLower() == entry.second.getUpper();
+                   })) {
+    return 0;
+  }
+  // A candidate's group holds places parallel to it, which have its preset and postset and so lie
+  // in its neighbourhood with its arc hash. Where no candidate has such a partner, no group forms
+  // in whatever order the candidates come, and the rule ends without putting them in name order.
+  std::vector<std::pair<std::uint64_t, Place*>> entries;
+  entries.reserve(places_.size());
+  for (Place* place : places_) {
+    if (hasArcs(*place)) {
+      entries.emplace_back(arcsHash(*place), place);
+    }
+  }
+  const auto candidate = [&fixed](Place& place) { return fixed(&place); };
+  const auto partner = [&fixed, conditionTrue](Place& place) { return conditionTrue || fixed(&place); };
+  if (!anyParallelPair(entries, candidate, partner)) {
+    return 0;
+  }
   // Every neighbourhood that a candidate scans is marked visited as a whole, so no neighbourhood
-  // is scanned twice; within it, arc hashes rule out most places before the exact comparison. A
-  // place lies in the neighbourhoods of all its transitions, so its hash is made once.
+  // is scanned twice; within it, arc hashes rule out most places before the exact comparison.
   std::unordered_map<const Node*, std::uint64_t> hashes;
+  hashes.reserve(entries.size());
+  for (const auto& entry : entries) {
+    hashes.emplace(entry.second, entry.first);
+  }
   auto hashOf = [&hashes](const Node& node) {
     auto found = hashes.find(&node);
     if (found == hashes.end()) {
@@ -972,7 +1071,7 @@ unsigned int PetriNet::reduce_rule_3t() {
   // an equivalence, so the first member of each class (in name order) stays and all others go.
   std::vector<std::pair<std::uint64_t, Transition*>> entries;
   for (Transition* transition :
-       inNameOrderIf(transitions_, [](const Transition& transition) { return hasArcs(transition); })) {
+       membersIf(transitions_, [](const Transition& transition) { return hasArcs(transition); })) {
     entries.emplace_back(mix(arcsHash(*transition) + labelsHash(*transition)), transition);
   }
   const auto classes =
@@ -1020,17 +1119,16 @@ bool PetriNet::reduce_isEqual(Transition* t1, Transition* t2, Place* c, Place* q
 unsigned int PetriNet::reduce_rule_4() {
   ReductionCache& cache = *reductionCache_;
   const bool conditionTrue = finalCondition_ == true;
-  const std::vector<Place*> members =
-      inNameOrderIf(cache.singletonPostsetPlaces_, [&cache, conditionTrue](Place& place) {
-        if (cache.emptyPresetPlaces_.count(&place) != 0 || firstPostsetWeight(place) != 1) {
-          return false;
-        }
-        if (conditionTrue) {
-          return true;
-        }
-        const Interval& interval = cache.intervals_[&place];
-        return interval.getLower() == 0 && interval.getUpper() == 0;
-      });
+  const std::vector<Place*> members = membersIf(cache.singletonPostsetPlaces_, [&cache, conditionTrue](Place& place) {
+    if (cache.emptyPresetPlaces_.count(&place) != 0 || firstPostsetWeight(place) != 1) {
+      return false;
+    }
+    if (conditionTrue) {
+      return true;
+    }
+    const Interval& interval = cache.intervals_[&place];
+    return interval.getLower() == 0 && interval.getUpper() == 0;
+  });
   // For places c and q with the different output transitions t1 and t2, the comparison holds
   // exactly when t1 without c and t2 without q have equal inputs, outputs, weights and labels
   // (neither transition takes from the other's place, whose only output transition is its own).

@@ -14,12 +14,17 @@ namespace vondrel {
 /// The cache does not observe the net. The rules report every node they delete, create or rewire
 /// through the four operations below; arcs changed between such calls stay invisible until the
 /// nodes at them are filed again. A place's interval is computed when the place is filed and is
-/// not refreshed when the final condition changes later.
+/// not refreshed when the final condition changes later. A cache made for some rules keeps only
+/// what those rules read: the sets by size, the intervals, or neither; what it does not keep stays
+/// empty.
 class PetriNet::ReductionCache {
 public:
   /// Files every place and transition of the net by its current sizes and takes the interval of
   /// every place from the net's final condition.
   explicit ReductionCache(PetriNet& net);
+  /// The same for the given rules (ReductionRule bits) only: the sets when one of them reads them,
+  /// the intervals when one of them reads them.
+  ReductionCache(PetriNet& net, unsigned int rules);
   /// Frees the sets and the intervals; the net is not touched.
   ~ReductionCache();
 
@@ -40,6 +45,10 @@ public:
 
   /// The net being reduced.
   PetriNet& net_;
+  /// Whether the sets by size are filled and kept current.
+  const bool keepsSizes_;
+  /// Whether the intervals are filled and kept current.
+  const bool keepsIntervals_;
   /// Places with no input transition.
   std::set<Place*> emptyPresetPlaces_;
   /// Transitions with no input place.

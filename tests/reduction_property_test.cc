@@ -761,6 +761,31 @@ TEST_P(RandomNets, EveryRuleKeepsTheNetAndTheCacheSound) {
   }
 }
 
+TEST_P(RandomNets, EachRuleAloneReducesAsUnderTheWholeCache) {
+  // reduce keeps only what the chosen rules read; each rule must do there what it does under the
+  // cache that keeps everything.
+  std::mt19937 random(static_cast<unsigned int>(GetParam()) + 3000u);
+  for (int round = 0; round < 40; ++round) {
+    PetriNet original;
+    randomNet(original, random);
+    const std::string context = netDump(original);
+    for (const NamedRule& rule : driverRules()) {
+      PetriNet alone(original);
+      const unsigned int passes = alone.reduce(rule.bit);
+      PetriNet whole(original);
+      PetriNet::ReductionCache cache(whole);
+      cacheOf(whole) = &cache;
+      unsigned int wholePasses = 1;
+      while ((whole.*rule.rule)() != 0) {
+        ++wholePasses;
+      }
+      cacheOf(whole) = nullptr;
+      EXPECT_EQ(passes, wholePasses) << rule.name << "\n" << context;
+      EXPECT_EQ(netDump(alone), netDump(whole)) << rule.name << "\n" << context;
+    }
+  }
+}
+
 TEST_P(RandomNets, RulesOutsideTheDriverKeepTheNetSound) {
   std::mt19937 random(static_cast<unsigned int>(GetParam()) + 2000u);
   for (int round = 0; round < 40; ++round) {
