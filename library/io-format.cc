@@ -473,6 +473,44 @@ void writeFinalCondition(std::ostream& stream, const PetriNet& net) {
   stream << ") AND ALL_OTHER_PLACES_EMPTY;\n\n\n";
 }
 
+/// Writes the places, given in name order, as one list per capacity in ascending order of the
+/// capacities ("SAFE n: " before each but the list of capacity 0), the lists joined by the
+/// stream's delimiter: the text that writing groupPlacesByCapacity gives, without building
+/// its groups.
+void writePlaceLists(std::ostream& stream, const std::vector<Place*>& places) {
+  if (places.empty()) {
+    return;
+  }
+  const auto byCapacity = [](const Place* a, const Place* b) { return a->getCapacity() < b->getCapacity(); };
+  std::vector<Place*> grouped;
+  const std::vector<Place*>* ordered = &places;
+  // Most nets give all places one capacity, and their name order is the order of the lists.
+  if (!std::is_sorted(places.begin(), places.end(), byCapacity)) {
+    grouped = places;
+    std::stable_sort(grouped.begin(), grouped.end(), byCapacity);
+    ordered = &grouped;
+  }
+  const std::string delimiter = util::StreamMetaData<util::Delim>::data(stream).delim;
+  for (std::size_t i = 0; i < ordered->size(); ++i) {
+    const Place& place = *(*ordered)[i];
+    const bool opensList = i == 0 || (*ordered)[i - 1]->getCapacity() != place.getCapacity();
+    if (!opensList) {
+      stream << ", ";
+    } else {
+      if (i != 0) {
+        stream << delimiter;
+      }
+      if (place.getCapacity() != 0) {
+        stream << "SAFE ";
+        writeNumber(stream, place.getCapacity());
+        stream << ": ";
+      }
+    }
+    writeDeclaredPlace(stream, place);
+  }
+  stream << util::delim(";\n  ");
+}
+
 /// Whether the default port holds labels beside named ports: the PORT blocks cannot list them,
 /// so the net is written with typed places and port assignments instead.
 bool needsTypedPlaces(const Interface& interface) {
@@ -488,9 +526,10 @@ void writeLabelList(std::ostream& stream, const char* keyword, const std::set<La
 
 /// The PLACE head with the places as INTERNAL lists and every label in its typed list; the
 /// reader puts them all into the default port until the PORTS section moves them.
-void writeTypedPlaces(std::ostream& stream, const PetriNet& net, const Interface& interface) {
-  stream << util::mode(util::NAMES) << util::delim(";\n    ") << "PLACE\n  INTERNAL\n    "
-         << util::groupPlacesByCapacity(net.getPlaces()) << ";\n" << util::delim(", ");
+void writeTypedPlaces(std::ostream& stream, const std::vector<Place*>& places, const Interface& interface) {
+  stream << util::mode(util::NAMES) << util::delim(";\n    ") << "PLACE\n  INTERNAL\n    ";
+  writePlaceLists(stream, places);
+  stream << ";\n" << util::delim(", ");
   writeLabelList(stream, "INPUT", interface.getInputLabels(""));
   writeLabelList(stream, "OUTPUT", interface.getOutputLabels(""));
   writeLabelList(stream, "SYNCHRONOUS", interface.getSynchronousLabels(""));
@@ -531,13 +570,16 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   stream << "\n}\n\n";
 
   const Interface& interface = util::NetAccess::getInterface(net);
+  // The place lists and the initial marking both list places in name order: sorted once.
+  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
   const bool typedPlaces = needsTypedPlaces(interface);
   if (typedPlaces) {
-    writeTypedPlaces(stream, net, interface);
+    writeTypedPlaces(stream, places, interface);
   } else {
     stream << interface;
-    stream << util::mode(util::NAMES) << util::delim(";\n  ") << "PLACE\n  "
-           << util::groupPlacesByCapacity(net.getPlaces()) << ";\n\n";
+    stream << util::mode(util::NAMES) << util::delim(";\n  ") << "PLACE\n  ";
+    writePlaceLists(stream, places);
+    stream << ";\n\n";
   }
 
   stream << util::delim(", ");
@@ -550,8 +592,10 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
     writePortAssignments(stream, interface);
   }
 
-  stream << util::mode(util::MARKINGS) << "INITIALMARKING\n  "
-         << util::filterMarkedPlaces(net.getPlaces()) << ";\n\n";
+  std::vector<Place*> marked;
+  std::copy_if(places.begin(), places.end(), std::back_inserter(marked),
+               [](const Place* place) { return place->getTokenCount() != 0; });
+  stream << util::mode(util::MARKINGS) << "INITIALMARKING\n  " << marked << ";\n\n";
 
   stream << "FINALCONDITION\n  ";
   writeFinalCondition(stream, net);
@@ -865,16 +909,22 @@ std::ostream& output(std::ostream& stream, const formula::FormulaLessEqual& form
 namespace __stat {
 
 std::ostream& output(std::ostream& stream, const PetriNet& net) {
-  const Interface& interface = util::NetAccess::getInterface(net);
-  const std::size_t inputs = interface.getInputLabels("").size();
-  const std::size_t outputs = interface.getOutputLabels("").size();
-  const std::set<Label*> asynchronous = interface.getAsynchronousLabels("");
+  // Every label lies in one port and in one of its lists: the figures are sums over the ports.
+  std::size_t inputs = 0;
+  std::size_t outputs = 0;
   std::size_t flow = net.getArcs().size();
-  for (const Label* label : asynchronous) {
-    flow += label->getTransitions().size();
+  for (const auto& entry : util::NetAccess::getInterface(net).getPorts()) {
+    const Port& port = *entry.second;
+    inputs += port.getInputLabels().size();
+    outputs += port.getOutputLabels().size();
+    for (const std::set<Label*>* labels : {&port.getInputLabels(), &port.getOutputLabels()}) {
+      for (const Label* label : *labels) {
+        flow += label->getTransitions().size();
+      }
+    }
   }
   stream << "|P|= ";
-  writeNumber(stream, net.getPlaces().size() + asynchronous.size());
+  writeNumber(stream, net.getPlaces().size() + inputs + outputs);
   stream << "  |P_in|= ";
   writeNumber(stream, inputs);
   stream << "  |P_out|= ";
