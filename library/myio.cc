@@ -349,6 +349,18 @@ template <typename Object> std::vector<Object*> nodesInOutputOrder(const std::se
   return ordered;
 }
 
+/// Sorts entries that carry their sort keys beside an object and gives the objects in that order.
+template <typename Keyed, typename Object, typename Less>
+std::vector<Object*> objectsInOrder(std::vector<Keyed>& keyed, Object* Keyed::*object, Less less) {
+  std::sort(keyed.begin(), keyed.end(), less);
+  std::vector<Object*> ordered;
+  ordered.reserve(keyed.size());
+  for (const Keyed& entry : keyed) {
+    ordered.push_back(entry.*object);
+  }
+  return ordered;
+}
+
 } // namespace
 
 std::vector<Node*> inOutputOrder(const std::set<Node*>& elements) {
@@ -393,7 +405,7 @@ std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
     const std::string& transitionName = (fromPlace ? arc->getTargetNode() : arc->getSourceNode()).currentName();
     keyed.push_back({vondrel::util::NameKey(placeName), placeName, transitionName, fromPlace, arc});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  return objectsInOrder(keyed, &Keyed::arc, [](const Keyed& a, const Keyed& b) {
     if (a.placeKey != b.placeKey) {
       return a.placeKey < b.placeKey;
     }
@@ -408,12 +420,6 @@ std::vector<Arc*> inOutputOrder(const std::set<Arc*>& elements) {
     }
     return std::less<const Arc*>()(a.arc, b.arc);
   });
-  std::vector<Arc*> ordered;
-  ordered.reserve(keyed.size());
-  for (const Keyed& entry : keyed) {
-    ordered.push_back(entry.arc);
-  }
-  return ordered;
 }
 
 std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements) {
@@ -428,7 +434,7 @@ std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements) {
   for (Edge* edge : elements) {
     keyed.push_back({edge->getLabel(), edge->getDestination().getName(), edge});
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+  return objectsInOrder(keyed, &Keyed::edge, [](const Keyed& a, const Keyed& b) {
     if (const int labels = a.label.compare(b.label)) {
       return labels < 0;
     }
@@ -437,12 +443,6 @@ std::vector<Edge*> inOutputOrder(const std::set<Edge*>& elements) {
     }
     return std::less<const Edge*>()(a.edge, b.edge);
   });
-  std::vector<Edge*> ordered;
-  ordered.reserve(keyed.size());
-  for (const Keyed& entry : keyed) {
-    ordered.push_back(entry.edge);
-  }
-  return ordered;
 }
 
 std::multimap<unsigned, Place*> groupPlacesByCapacity(const std::set<Place*>& places) {
