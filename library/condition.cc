@@ -29,6 +29,7 @@ const formula::Formula& Condition::getFormula() const { return *formula_; }
 bool Condition::isSatisfied(const Marking& marking) const { return formula_->isSatisfied(marking); }
 
 Condition& Condition::operator=(const formula::Formula& formula) {
+  changed();
   // Copied before the old tree goes, so that the formula may be a part of that tree.
   replaceTree(formula_, formula.clone(nullptr));
   copyShaped_ = true;
@@ -36,6 +37,7 @@ Condition& Condition::operator=(const formula::Formula& formula) {
 }
 
 Condition& Condition::operator=(bool value) {
+  changed();
   formula::Formula* constant = nullptr;
   if (value) {
     constant = new formula::FormulaTrue();
@@ -61,11 +63,13 @@ formula::Interval Condition::getPlaceInterval(const Place& place) const {
 // constants it creates in place); moving and removing propositions keeps the shape as it is.
 
 void Condition::removeNegation() {
+  changed();
   replaceTree(formula_, formula_->removeNegation());
   copyShaped_ = false;
 }
 
 void Condition::dnf() {
+  changed();
   replaceTree(formula_, formula_->removeNegation());
   copyShaped_ = false;
   replaceTree(formula_, formula_->dnf());
@@ -77,6 +81,7 @@ void Condition::dnf() {
 // removing places keeps that shape), so below a negation only the constants that the rewrite
 // creates need the copy's simplification.
 void Condition::evaluatePlace(const Place& place) {
+  changed();
   copyShaped_ = false;
   if (auto* root = dynamic_cast<formula::Operator*>(formula_)) {
     root->rewritePlaceInPlace(place, nullptr, false);
@@ -86,6 +91,7 @@ void Condition::evaluatePlace(const Place& place) {
 }
 
 void Condition::replacePlace(const Place& place, const Place& replacement) {
+  changed();
   if (&place == &replacement) {
     return;
   }
@@ -97,6 +103,7 @@ void Condition::replacePlace(const Place& place, const Place& replacement) {
 }
 
 void Condition::removePlace(const Place& place) {
+  changed();
   if (formula_->removePlace(place)) {
     replaceTree(formula_, new formula::FormulaTrue());
   }
@@ -112,6 +119,7 @@ void Condition::makeCopyShaped() {
 // Each combination is defined on a copy of the old tree. A copy-shaped tree is its own copy,
 // so it is taken over instead, and each combination costs what it adds.
 template <typename Combine> void Condition::combineRoot(Combine combine) {
+  changed();
   makeCopyShaped();
   std::unique_ptr<formula::Formula> root(formula_);
   try {
@@ -166,6 +174,7 @@ void Condition::addProposition(const formula::Proposition& proposition, bool con
 }
 
 void Condition::addMarking(const Marking& marking) {
+  changed();
   const PetriNet& net = *marking.getPetriNet();
   auto final = std::make_unique<formula::Conjunction>();
   for (const Place* place : net.getPlaces()) {

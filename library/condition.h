@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -11,10 +12,14 @@ namespace vondrel {
 class PetriNet;
 class Place;
 class Marking;
+namespace util {
+struct WritingOrder;
+}
 
 /// The final condition of a net; owns one formula tree, never absent.
 class Condition {
   friend class PetriNet;
+  friend struct util::WritingOrder;
 
 public:
   /// The constant true.
@@ -70,7 +75,11 @@ private:
   /// exception the combination leaves the root as it was and the condition keeps it.
   template <typename Combine> void combineRoot(Combine combine);
 
+  /// Counts the changes, so that an order worked out for the tree can tell that it is stale.
+  void changed() { ++revision_; }
+
   formula::Formula* formula_;
+  std::uint64_t revision_ = 0;
   /// Whether the tree has the shape that a copy of it has (no constant true in a conjunction, no
   /// constant false in a disjunction, no operator directly below one of its own class), so that
   /// a combination can take the tree over instead of copying it and build the same tree.

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "component.h"
+#include "condition.h"
 #include "formula.h"
+#include "petrinet.h"
 #include "port.h"
 #include "state.h"
 
@@ -356,6 +358,34 @@ int FormulaTextOrder::compare(const formula::Formula& first, const formula::Form
   Cursor left(*this, leftFrames_, first);
   Cursor right(*this, rightFrames_, second);
   return compareTexts(left, right);
+}
+
+const std::vector<Place*>& WritingOrder::places(const PetriNet& net) {
+  PetriNet::KeptOrders& kept = net.keptOrders_;
+  if (!kept.placesKnown) {
+    kept.places = inNameOrder(net.places_);
+    kept.placesKnown = true;
+  }
+  return kept.places;
+}
+
+const std::vector<Transition*>& WritingOrder::transitions(const PetriNet& net) {
+  PetriNet::KeptOrders& kept = net.keptOrders_;
+  if (!kept.transitionsKnown) {
+    kept.transitions = inNameOrder(net.transitions_);
+    kept.transitionsKnown = true;
+  }
+  return kept.transitions;
+}
+
+const FormulaTextOrder& WritingOrder::finalCondition(const PetriNet& net) {
+  PetriNet::KeptOrders& kept = net.keptOrders_;
+  const Condition& condition = net.finalCondition_;
+  if (kept.finalCondition == nullptr || kept.conditionRevision != condition.revision_) {
+    kept.finalCondition = std::make_unique<const FormulaTextOrder>(condition.getFormula());
+    kept.conditionRevision = condition.revision_;
+  }
+  return *kept.finalCondition;
 }
 
 } // namespace util

@@ -20,6 +20,7 @@ namespace vondrel {
 
 class Arc;
 class Edge;
+class PetriNet;
 
 namespace formula {
 class Formula;
@@ -216,6 +217,18 @@ private:
   /// The stacks of the two cursors of a comparison, kept so that comparisons allocate nothing.
   mutable std::vector<Frame> leftFrames_;
   mutable std::vector<Frame> rightFrames_;
+};
+
+/// The orders in which the writers list a net's places, transitions and final condition. The net
+/// keeps each one from the first request until a node is created, renamed or removed (or, for the
+/// condition, until the condition changes), so that writing a net again does not sort again.
+/// The references last until then.
+struct WritingOrder {
+  /// The places and the transitions in name order, ties by address (inNameOrder of their sets).
+  static const std::vector<Place*>& places(const PetriNet& net);
+  static const std::vector<Transition*>& transitions(const PetriNet& net);
+  /// The text order of the final condition's tree.
+  static const FormulaTextOrder& finalCondition(const PetriNet& net);
 };
 
 } // namespace util

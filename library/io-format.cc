@@ -193,6 +193,21 @@ private:
   const content::FormulaTextOrder::Children* children_;
 };
 
+/// While it lives, the formula writers take the children of the net's final condition from the
+/// order that the net keeps for it.
+class KeptConditionOrder {
+public:
+  explicit KeptConditionOrder(const PetriNet& net) : outer_(treeOrder) {
+    treeOrder = &content::WritingOrder::finalCondition(net);
+  }
+  ~KeptConditionOrder() { treeOrder = outer_; }
+  KeptConditionOrder(const KeptConditionOrder&) = delete;
+  KeptConditionOrder& operator=(const KeptConditionOrder&) = delete;
+
+private:
+  const content::FormulaTextOrder* outer_;
+};
+
 util::Format formatOf(std::ios_base& stream) {
   return util::StreamMetaData<util::Format>::data(stream);
 }
@@ -449,6 +464,7 @@ void writeFinalCondition(std::ostream& stream, const PetriNet& net) {
   const formula::Formula& formula = condition.getFormula();
   const std::size_t placeCount = net.getPlaces().size();
   if (condition.concerningPlaces().size() != placeCount) {
+    const KeptConditionOrder order(net);
     stream << condition << ";\n\n\n";
     return;
   }
@@ -570,8 +586,8 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   stream << "\n}\n\n";
 
   const Interface& interface = util::NetAccess::getInterface(net);
-  // The place lists and the initial marking both list places in name order: sorted once.
-  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
+  // The place lists and the initial marking both list places in name order.
+  const std::vector<Place*>& places = content::WritingOrder::places(net);
   const bool typedPlaces = needsTypedPlaces(interface);
   if (typedPlaces) {
     writeTypedPlaces(stream, places, interface);
@@ -602,7 +618,7 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
 
   const std::string outputFile = net.getMetaInformation(stream, OUTPUTFILENAME, "");
 
-  stream << util::delim("\n") << net.getTransitions();
+  stream << util::delim("\n") << content::WritingOrder::transitions(net);
 
   stream << "\n\n{ END OF FILE '" << outputFile << "' }\n";
   return stream;
@@ -820,12 +836,14 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   }
   stream << " }\n\n";
 
-  stream << "PLACE\n  " << util::mode(util::NAMES) << util::delim(", ") << net.getPlaces() << ";\n\n";
+  stream << "PLACE\n  " << util::mode(util::NAMES) << util::delim(", ") << content::WritingOrder::places(net)
+         << ";\n\n";
   stream << "MARKING\n  " << util::mode(util::MARKINGS) << util::filterMarkedPlaces(net.getPlaces())
          << ";\n\n\n";
-  stream << util::delim("\n") << net.getTransitions() << std::endl << std::endl;
+  stream << util::delim("\n") << content::WritingOrder::transitions(net) << std::endl << std::endl;
 
   if (formulaRequested(stream)) {
+    const KeptConditionOrder order(net);
     stream << "FORMULA\n  " << net.getFinalCondition() << std::endl << std::endl;
   }
   stream << "{ END OF FILE }\n";
@@ -1098,8 +1116,8 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   }
   stream << std::endl << std::endl << util::mode(util::NAMES) << std::endl;
 
-  stream << "  " << util::delim(";\n") << net.getPlaces() << ";\n\n";
-  stream << net.getTransitions() << ";\n\n";
+  stream << "  " << util::delim(";\n") << content::WritingOrder::places(net) << ";\n\n";
+  stream << content::WritingOrder::transitions(net) << ";\n\n";
   stream << "-- END OF FILE\n";
   return stream;
 }
@@ -1384,9 +1402,9 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
             " node [fontname=\"Helvetica\" fixedsize=true width=\".3\" height=\".3\" label=\"\" style=filled]\n"
             " edge [fontname=\"Helvetica\" color=white arrowhead=none weight=\"20.0\"]\n\n";
 
-  // Places and transitions are listed more than once, in name order: they are sorted once.
-  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
-  const std::vector<Transition*> transitions = util::inOutputOrder(net.getTransitions());
+  // Places and transitions are listed more than once, in name order.
+  const std::vector<Place*>& places = content::WritingOrder::places(net);
+  const std::vector<Transition*>& transitions = content::WritingOrder::transitions(net);
   stream << interface;
   stream << "// places\n node [shape=circle fillcolor=white]\n" << places;
   stream << "\n // transitions\n node [shape=box]\n" << transitions;
@@ -1691,12 +1709,13 @@ std::ostream& output(std::ostream& stream, const PetriNet& net) {
   if (!inputFile.empty()) {
     stream << "    <name>\n      <text>" << Escaped{inputFile} << "</text>\n    </name>\n";
   }
-  const std::vector<Place*> places = util::inOutputOrder(net.getPlaces());
-  stream << places << net.getTransitions() << arcsInOrder(places, net.getArcs().size());
+  const std::vector<Place*>& places = content::WritingOrder::places(net);
+  stream << places << content::WritingOrder::transitions(net) << arcsInOrder(places, net.getArcs().size());
   stream << "    </net>\n    <finalmarkings>\n";
   // Without any marking the reader keeps the constant true; an empty marking would read back as
   // the initial marking.
   if (net.getFinalCondition().getFormula().getType() != formula::Formula::FORMULA_TRUE) {
+    const KeptConditionOrder order(net);
     stream << "      <marking>\n" << net.getFinalCondition() << "      </marking>\n";
   }
   stream << "    </finalmarkings>\n  </module>\n</pnml>\n" << std::endl;

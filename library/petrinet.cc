@@ -127,6 +127,7 @@ PetriNet& ComponentObserver::getPetriNet() const { return net_; }
 // constructor fails and the object is freed, so nothing may keep a pointer to it.
 
 void ComponentObserver::forgetNode(Node& node) {
+  net_.forgetKeptOrders();
   net_.nodes_.erase(&node);
   if (auto* place = dynamic_cast<Place*>(&node)) {
     net_.places_.erase(place);
@@ -174,6 +175,7 @@ void ComponentObserver::updateNodes(Node& node) {
 }
 
 void ComponentObserver::initializeNodeNameHistory(Node& node) {
+  net_.forgetKeptOrders();
   net_.nodesByName_.file(node);
 }
 
@@ -272,6 +274,8 @@ PetriNet& PetriNet::operator=(PetriNet&& net) {
 PetriNet::~PetriNet() { destroyNodes(); }
 
 void PetriNet::takeContentOf(PetriNet& net) {
+  forgetKeptOrders();
+  net.forgetKeptOrders();
   nodes_.swap(net.nodes_);
   nodesByName_.swap(net.nodesByName_);
   places_.swap(net.places_);
@@ -302,6 +306,8 @@ void PetriNet::takeContentOf(PetriNet& net) {
   }
   std::swap(finalCondition_.formula_, net.finalCondition_.formula_);
   std::swap(finalCondition_.copyShaped_, net.finalCondition_.copyShaped_);
+  finalCondition_.changed();
+  net.finalCondition_.changed();
 }
 
 void PetriNet::destroyNodes() {
@@ -318,9 +324,17 @@ void PetriNet::destroyNodes() {
   nodes_.clear();
   places_.clear();
   transitions_.clear();
+  forgetKeptOrders();
   synchronizedTransitions_.clear();
   nodesByName_.clear();
   constraintLabels_.clear();
+}
+
+void PetriNet::forgetKeptOrders() {
+  keptOrders_.places.clear();
+  keptOrders_.transitions.clear();
+  keptOrders_.placesKnown = keptOrders_.transitionsKnown = false;
+  keptOrders_.finalCondition.reset();
 }
 
 void PetriNet::copyFrom(const PetriNet& net) {
@@ -500,12 +514,14 @@ void PetriNet::deleteArc(Arc& arc) {
 void PetriNet::deletePlace(Place& place) {
   finalCondition_.removePlace(place);
   places_.erase(&place);
+  forgetKeptOrders();
   deleteNode(place);
 }
 
 void PetriNet::deleteTransition(Transition& transition) {
   synchronizedTransitions_.erase(&transition);
   transitions_.erase(&transition);
+  forgetKeptOrders();
   constraintLabels_.erase(&transition);
   deleteNode(transition);
 }

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <stack>
 #include <string>
@@ -23,6 +24,8 @@ namespace vondrel {
 class PetriNet;
 
 namespace util {
+class FormulaTextOrder;
+struct WritingOrder;
 
 /// The net's name index: the node of a name, the one filed last under it. A node is filed under
 /// its current name; its slot keeps that name's hash, so that it is found and taken out by that
@@ -192,6 +195,7 @@ extern template unsigned dfsTarjan<Node*>(Node*, std::stack<Node*>&, std::set<No
 class PetriNet {
   friend class util::ComponentObserver;
   friend struct io::util::NetAccess;
+  friend struct util::WritingOrder;
   friend std::istream& io::operator>>(std::istream& stream, PetriNet& net);
   friend class Automaton;
 
@@ -421,6 +425,8 @@ private:
   /// it is about to create.
   void reserveNodeNames(std::size_t count);
   void copyFrom(const PetriNet& net);
+  /// Drops the kept orders; called whenever a node is created, renamed or removed.
+  void forgetKeptOrders();
 
   util::ComponentObserver observer_;
   std::set<Node*> nodes_;
@@ -445,6 +451,19 @@ private:
     std::set<int> freed;
   };
   mutable std::map<std::string, UniqueNameHint> uniqueNameHints_;
+  /// The orders in which the writers list the places, the transitions and the final condition's
+  /// children: worked out when first asked for and kept while no node is created, renamed or
+  /// removed (and, for the condition, while it does not change), so that writing a net again does
+  /// not sort again. Declared before the interface, like the hints.
+  struct KeptOrders {
+    std::vector<Place*> places;
+    std::vector<Transition*> transitions;
+    bool placesKnown = false;
+    bool transitionsKnown = false;
+    std::unique_ptr<const util::FormulaTextOrder> finalCondition;
+    std::uint64_t conditionRevision = 0;
+  };
+  mutable KeptOrders keptOrders_;
   Interface interface_;
   Condition finalCondition_;
   /// Tells this net object apart from every other net of the process, also from a later net at

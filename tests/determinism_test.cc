@@ -25,63 +25,26 @@
 #include "petrinet.h"
 #include "sample_nets.h"
 #include "shuffled_copy.h"
+#include "writer_texts.h"
 
 using namespace vondrel;
-using vondrel::testing::buildTwoCarriersOfOneLabel;
 using vondrel::testing::Clutter;
+using vondrel::testing::NetFixture;
+using vondrel::testing::automatonTexts;
+using vondrel::testing::buildTwoCarriersOfOneLabel;
 using vondrel::testing::netDump;
 using vondrel::testing::netFixtures;
-using vondrel::testing::NetFixture;
 using vondrel::testing::netInvariantsHold;
+using vondrel::testing::netTexts;
 using vondrel::testing::readNetFixture;
 using vondrel::testing::shuffledCopy;
+using vondrel::testing::writerText;
 
 namespace {
 
 // CTest runs these tests under two fixed keys of the hash tables and under a random one; the key
 // is set before any net is built.
 [[maybe_unused]] const bool fixedHashKey = vondrel::testing::useHashKeyFromEnvironment();
-
-using Select = std::function<void(std::ostream&)>;
-
-/// One writer's text, or the message of the error it ended with.
-template <typename Object> std::string text(const Object& object, const Select& select) {
-  std::ostringstream stream;
-  select(stream);
-  try {
-    io::operator<<(stream, object);
-  } catch (const exception::Error& error) {
-    stream << "\nerror: ";
-    io::operator<<(stream, error);
-  }
-  return stream.str();
-}
-
-std::string netTexts(const PetriNet& net) {
-  const std::pair<const char*, Select> writers[] = {
-      {"owfn", [](std::ostream& s) { s << io::owfn; }},     {"zorva", [](std::ostream& s) { s << io::zorva << io::formula; }},
-      {"pnml", [](std::ostream& s) { s << io::pnml; }},     {"woflan", [](std::ostream& s) { s << io::woflan; }},
-      {"dot", [](std::ostream& s) { s << io::dot; }},       {"stat", [](std::ostream& s) { s << io::stat; }},
-  };
-  std::string texts;
-  for (const auto& writer : writers) {
-    texts += std::string("=== ") + writer.first + "\n" + text(net, writer.second) + "\n";
-  }
-  return texts;
-}
-
-std::string automatonTexts(const Automaton& automaton) {
-  const std::pair<const char*, Select> writers[] = {
-      {"sa", [](std::ostream& s) { s << io::sa; }},
-      {"dot", [](std::ostream& s) { s << io::dot; }},
-      {"stat", [](std::ostream& s) { s << io::stat; }},
-  };
-  std::string texts;
-  for (const auto& writer : writers) {
-    texts += std::string("=== ") + writer.first + "\n" + text(automaton, writer.second) + "\n";
-  }
-  return texts;
-}
 
 const unsigned everyReductionRule = PetriNet::DEAD_NODES | PetriNet::RULE_3P | PetriNet::RULE_3T | PetriNet::RULE_4 |
                                     PetriNet::RULE_5 | PetriNet::RULE_6 | PetriNet::RULE_7 | PetriNet::RULE_8 |
@@ -102,7 +65,7 @@ Written ofNet(const PetriNet& net) {
 }
 
 Written ofAutomaton(const Automaton& automaton) {
-  return {text(automaton, [](std::ostream& s) { s << io::stat; }), automatonTexts(automaton)};
+  return {writerText(automaton, [](std::ostream& s) { s << io::stat; }), automatonTexts(automaton)};
 }
 
 /// A form of a net: the net itself, a net made from it, or its explored automaton.
