@@ -23,6 +23,12 @@ namespace util {
 class Output;
 }
 
+namespace parser {
+namespace sa {
+class Parser;
+}
+} // namespace parser
+
 namespace io {
 namespace __sa {
 std::ostream& output(std::ostream& stream, const Automaton& automaton);
@@ -42,6 +48,8 @@ class Automaton {
   friend std::ostream& io::__sa::output(std::ostream& stream, const Automaton& automaton);
   friend std::ostream& io::__stat::output(std::ostream& stream, const Automaton& automaton);
   friend std::ostream& io::__dot::output(std::ostream& stream, const Automaton& automaton);
+  /// The reader knows which state numbers are new and adds their states without a look-up.
+  friend class parser::sa::Parser;
 
 public:
   /// An empty automaton with counter 0.
@@ -113,6 +121,7 @@ private:
   /// Deletes the tables that only the exploration uses.
   void releaseTables();
   void swap(Automaton& automaton) noexcept;
+  /// Adds the state, also to the index by number once that is built.
   State& appendState(std::unique_ptr<State> state);
   /// A copy of a state of the other automaton for this one: on this automaton's marking rows when
   /// the state's marking is still a row of the other's, else with a marking of its own.

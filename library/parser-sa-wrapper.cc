@@ -1,5 +1,6 @@
 #include "parser-sa-wrapper.h"
 
+#include <memory>
 #include <utility>
 
 namespace vondrel {
@@ -46,7 +47,8 @@ void Parser::declareSynchronousLabels() {
 State& Parser::stateOf(unsigned int number) {
   auto entry = statesByNumber_.lower_bound(number);
   if (entry == statesByNumber_.end() || entry->first != number) {
-    State& state = automaton_.createState(number);
+    // A number new to the reader is new to its automaton, which holds only the states read.
+    State& state = automaton_.appendState(std::make_unique<State>(number));
     entry = statesByNumber_.emplace_hint(entry, number, &state);
   }
   currentState_ = entry->second;
