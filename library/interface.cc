@@ -1,8 +1,10 @@
 #include "interface.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "content-order.h"
 #include "petrinet.h"
 
 namespace vondrel {
@@ -109,30 +111,30 @@ Label* Interface::findLabel(const std::string& name) const {
 }
 
 std::vector<Label*> Interface::labelsInNameOrder(Label::Type type) const {
-  // Each port's labels lie in name order already; the ports' runs, in the order of the port names,
-  // are merged pairwise, the earlier run first among labels of one name.
+  // Gathered port by port and sorted once, without building the ports' indexes by name: the order
+  // is wanted once, by an operation that then adds many nodes.
   std::vector<Label*> labels;
-  std::vector<std::size_t> runStarts;
   for (const auto& entry : ports_) {
-    runStarts.push_back(labels.size());
-    // A port without labels of the type needs no index of its labels.
     if (!entry.second->hasLabelsOfType(type)) {
       continue;
     }
-    for (Label* label : entry.second->labelsByName()) {
+    for (Label* label : entry.second->getAllLabels()) {
       if (label->getType() == type) {
         labels.push_back(label);
       }
     }
   }
-  auto byName = [](const Label* first, const Label* second) { return first->getName() < second->getName(); };
-  for (std::size_t width = 1; width < runStarts.size(); width *= 2) {
-    for (std::size_t run = 0; run + width < runStarts.size(); run += 2 * width) {
-      const std::size_t end = run + 2 * width < runStarts.size() ? runStarts[run + 2 * width] : labels.size();
-      std::inplace_merge(labels.begin() + runStarts[run], labels.begin() + runStarts[run + width],
-                         labels.begin() + end, byName);
-    }
-  }
+  util::sortByLeadingName(
+      labels, [](const Label& label) -> const std::string& { return label.getName(); },
+      [](const Label* first, const Label* second) {
+        if (const int names = first->getName().compare(second->getName())) {
+          return names < 0;
+        }
+        if (&first->getPort() != &second->getPort()) {
+          return first->getPort().getName() < second->getPort().getName();
+        }
+        return std::less<const Label*>()(first, second);
+      });
   return labels;
 }
 
