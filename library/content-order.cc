@@ -360,22 +360,26 @@ int FormulaTextOrder::compare(const formula::Formula& first, const formula::Form
   return compareTexts(left, right);
 }
 
+namespace {
+/// The kept name order of the nodes, worked out first when it is not known.
+template <typename Object>
+const std::vector<Object*>& keptNameOrder(std::vector<Object*>& kept, bool& known, const std::set<Object*>& nodes) {
+  if (!known) {
+    kept = inNameOrder(nodes);
+    known = true;
+  }
+  return kept;
+}
+} // namespace
+
 const std::vector<Place*>& WritingOrder::places(const PetriNet& net) {
   PetriNet::KeptOrders& kept = net.keptOrders_;
-  if (!kept.placesKnown) {
-    kept.places = inNameOrder(net.places_);
-    kept.placesKnown = true;
-  }
-  return kept.places;
+  return keptNameOrder(kept.places, kept.placesKnown, net.places_);
 }
 
 const std::vector<Transition*>& WritingOrder::transitions(const PetriNet& net) {
   PetriNet::KeptOrders& kept = net.keptOrders_;
-  if (!kept.transitionsKnown) {
-    kept.transitions = inNameOrder(net.transitions_);
-    kept.transitionsKnown = true;
-  }
-  return kept.transitions;
+  return keptNameOrder(kept.transitions, kept.transitionsKnown, net.transitions_);
 }
 
 const FormulaTextOrder& WritingOrder::finalCondition(const PetriNet& net) {
